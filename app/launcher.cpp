@@ -1,0 +1,164 @@
+#include "app/launcher.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/main_app.h"
+#include "driver/driver_stand_in.h"
+#include "driver/native/native_hardware.h"
+#include "sim/board_file.h"
+#include "sim/sim_os.h"
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string Join(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) {
+        if (!text.empty()) text += ' ';
+        text += a;
+    }
+    return text;
+}
+
+void MakeDirectories(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0700);
+    }
+}
+
+// The stand-in loader: every driver file the service manager or the VxD loader starts becomes
+// a stand-in over the run's hardware.
+DriverLoader StandInLoader(CHardware& hardware) {
+    return [&hardware](const std::string&, DriverFlavor flavor) {
+        return std::make_shared<CDriverStandIn>(hardware, flavor);
+    };
+}
+
+int RunApplication(const std::vector<std::string>& args, const LaunchHooks& hooks, bool dialog) {
+    CMainApp app;
+    app.runMainDialog = dialog ? hooks.runMainDialog : nullptr;
+    return app.Run(Join(args));
+}
+
+void PrepareOs(CLinuxOs& os, const LaunchHooks& hooks) {
+    os.SetModulePath(ProgramDirectory() + "/pulsmark");
+    if (!hooks.lockDirectory.empty()) os.SetLockDirectory(hooks.lockDirectory);
+    if (hooks.presenter) os.SetMessagePresenter(hooks.presenter);
+    if (hooks.prepareOs) hooks.prepareOs(os);
+}
+
+int RunOnHardware(const std::vector<std::string>& args, const LaunchHooks& hooks) {
+    CNativeHardware hardware;
+    if (!hardware.Problem().empty()) {
+        std::fprintf(stderr, "pulsmark: -hw: %s\n", hardware.Problem().c_str());
+        return CMainApp::kFailed;
+    }
+    CLinuxOs os;
+    os.Services().SetLoader(StandInLoader(hardware));
+    os.SetDriverDirectory(ProgramDirectory());
+    PrepareOs(os, hooks);
+    COsScope scope(os);
+    return RunApplication(args, hooks, hooks.runMainDialog != nullptr);
+}
+
+bool InteractiveRun(const std::vector<std::string>& args) {
+    std::string text = Join(args);
+    return text.find("-file=") == std::string::npos;
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) return ".";
+    self[n] = 0;
+    std::string path = self;
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string DefaultStatePath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = state && *state ? state : std::string(home && *home ? home : "/tmp") + "/.local/state";
+    return base + "/pulsmark/default-board-state.json";
+}
+
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
+    LaunchOptions options;
+    for (const std::string& a : args) {
+        if (StartsWith(a, "-sim=")) options.boardPath = a.substr(5);
+        else if (a == "-hw") options.hardware = true;
+        else if (a == "-help" || a == "--help" || a == "-h") options.help = true;
+    }
+    if (options.hardware && !options.boardPath.empty()) options.error = "-hw and -sim= exclude each other";
+    else if (args.end() != std::find(args.begin(), args.end(), "-sim=")) options.error = "-sim= needs a board file";
+    return options;
+}
+
+int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) {
+    LaunchOptions options = ParseLaunchOptions(args);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "pulsmark: %s\n%s", options.error.c_str(), kUsage);
+        return CMainApp::kNoDisplay;
+    }
+    if (options.hardware) return RunOnHardware(args, hooks);
+
+    const bool dialog = InteractiveRun(args) && hooks.runMainDialog != nullptr;
+    const bool virtualClock = hooks.virtualClock >= 0 ? hooks.virtualClock != 0 : !dialog;
+    const CSimClock::Mode mode = virtualClock ? CSimClock::Mode::Virtual : CSimClock::Mode::Real;
+
+    // The built-in board keeps its state in the user's state directory; a given board file
+    // keeps it in itself.
+    const bool builtIn = options.boardPath.empty();
+    const std::string boardPath = builtIn ? ProgramDirectory() + "/boards/default.json" : options.boardPath;
+    const std::string statePath = builtIn ? DefaultStatePath() : boardPath;
+    nlohmann::json document;
+    std::string error;
+    if (!ReadBoardDocument(boardPath, &document, &error)) {
+        std::fprintf(stderr, "pulsmark: %s\n", error.c_str());
+        return CMainApp::kFailed;
+    }
+    if (builtIn && ::access(statePath.c_str(), F_OK) == 0) {
+        nlohmann::json saved;
+        if (ReadBoardDocument(statePath, &saved, &error) && saved.contains("state"))
+            document["state"] = saved["state"];
+        else
+            std::fprintf(stderr, "pulsmark: ignoring the saved board state in %s\n", statePath.c_str());
+    }
+    LoadedBoard loaded = BuildBoard(document, BoardDirectory(boardPath), mode);
+    if (!loaded.board) {
+        std::fprintf(stderr, "pulsmark: %s: %s\n", boardPath.c_str(), loaded.error.c_str());
+        return CMainApp::kFailed;
+    }
+
+    int status;
+    {
+        CSimOs os(*loaded.board, ProgramDirectory(), StandInLoader(*loaded.board));
+        PrepareOs(os, hooks);
+        COsScope scope(os);
+        status = RunApplication(args, hooks, dialog);
+    }
+    if (status == CMainApp::kAlreadyRunning) return status;  // the running copy owns the board
+
+    bool kept;
+    if (builtIn) {
+        MakeDirectories(statePath.substr(0, statePath.rfind('/')));
+        kept = SaveBoardState(*loaded.board, nlohmann::json{{"board", loaded.board->name}}, statePath, &error);
+    } else {
+        kept = SaveBoardState(*loaded.board, loaded.document, statePath, &error);
+    }
+    if (!kept) std::fprintf(stderr, "pulsmark: the board's state was not kept: %s\n", error.c_str());
+    return status;
+}

@@ -1,0 +1,48 @@
+// Puts the program together for one run: which hardware backend (the simulated board of a
+// board file, or the real machine), the OS layer over it, the driver stand-in that the
+// service manager starts, and CMainApp on top.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/linux_os.h"
+
+struct LaunchHooks {
+    // Shows the main dialog modally (null: no display).
+    std::function<void()> runMainDialog;
+    // Shows message boxes (null: caption and text on stderr).
+    CLinuxOs::MessagePresenter presenter;
+    // Called with the OS layer of the run before the application starts (tests adjust it).
+    std::function<void(CLinuxOs&)> prepareOs;
+    // Where named mutexes live; empty for the runtime directory.
+    std::string lockDirectory;
+    // Forces the board's clock; by default virtual unless the dialog runs.
+    int virtualClock = -1;
+};
+
+struct LaunchOptions {
+    std::string boardPath;  // -sim=<file>; empty for the built-in board
+    bool hardware = false;  // -hw
+    bool help = false;
+    std::string error;      // a switch that cannot be used
+};
+
+// Reads the launcher's own switches; -file= and -log= are the application's (passed through).
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
+
+// Runs the program with args (without the program name); returns the exit status.
+int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks);
+
+// Where the built-in board keeps its state between runs.
+std::string DefaultStatePath();
+// The directory the program file lies in.
+std::string ProgramDirectory();
+
+constexpr const char* kUsage =
+    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-sim=<board file> | -hw]\n"
+    "  -file=<path>  apply the FSB and AGP values of a parameter file and end (no window)\n"
+    "  -log=<path>   write the detected board and every PLL register block to a log file\n"
+    "  -sim=<path>   run on the simulated board of a board file (default: the built-in board)\n"
+    "  -hw           run on this machine's hardware (root, x86; changes the real clocks)\n";

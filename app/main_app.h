@@ -1,0 +1,47 @@
+// CMainApp: the application object. One instance runs the start-up sequence, the batch run or
+// the main dialog, and the exit sequence.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win_types.h"
+
+class CMainApp {
+public:
+    CMainApp();
+    virtual ~CMainApp();
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    void ReadCommandLine();
+
+    // What the framework does around the two: start-up, then exit; returns the exit status.
+    int Run(const std::string& commandLine);
+
+    int fileMode;
+    int logMode;
+    char path[256];
+
+    // Everything after the program name.
+    std::string commandLineText;
+    // Runs the main dialog modally; null when no display can show it.
+    std::function<void()> runMainDialog;
+    // The framework's wait cursor (raised once in batch mode and never lowered).
+    std::function<void()> beginWaitCursor;
+
+    // Exit status: 0 after a normal end.
+    enum Status { kOk = 0, kFailed = 1, kNoDisplay = 2, kAlreadyRunning = 3 };
+    int status;
+
+private:
+    Handle mutex;
+};
+
+// Texts of the start-up messages.
+constexpr const char* kDriverLoadError = "An error occured when opening the driver !";
+constexpr const char* kDriverVersionError = "Bad driver version. Please use the one provided with the zip file";
+constexpr const char* kParamFileError = "Error reading param file !";
+constexpr const char* kNoDisplayNotice =
+    "pulsmark: no display to show the dialog on. Run unattended with -file=<parameter file>, "
+    "or see what the board is with -report.";

@@ -1,0 +1,158 @@
+#include "app/system.h"
+
+#include <cstring>
+
+#include "app/raised_priority.h"
+#include "platform/os.h"
+
+CSystem* g_system = nullptr;
+
+void ShowError(const char* text, const char* caption) { Os().MessageBox(text, caption, MB_OK | MB_ICONWARNING); }
+
+CSystem::CSystem() {
+    driver = new CDriver;
+    cpu = new CCpuInfo(driver);
+    pciBus = new CPciBus(driver);
+    chipset = new CChipset(pciBus, cpu);
+    smbus = new CSmbus(pciBus);
+    pllManager = new CPllManager(pciBus, smbus);
+    dmi = new CDmiInfo(driver);
+    paramFile = new CParamFile;
+    std::memset(sectionHeader, 0, sizeof(sectionHeader));
+    std::memcpy(sectionHeader, "[PM-ICS952607]", 14);
+    std::memcpy(paramFile->sectionHeader, sectionHeader, sizeof(sectionHeader));
+    logFile = nullptr;
+    logging = 0;
+}
+
+CSystem::~CSystem() {
+    delete paramFile;
+    paramFile = nullptr;
+    delete dmi;
+    dmi = nullptr;
+    delete pllManager;
+    pllManager = nullptr;
+    delete smbus;
+    smbus = nullptr;
+    delete chipset;
+    chipset = nullptr;
+    delete pciBus;
+    pciBus = nullptr;
+    delete cpu;
+    cpu = nullptr;
+    delete driver;
+    driver = nullptr;
+}
+
+int CSystem::Fail(const char* text) {
+    driver->Close();
+    failure = text;
+    ShowError(text, kErrorCaption);
+    return 0;
+}
+
+int CSystem::IsSupportedChipset() {
+    const CNorthBridge* host = chipset->hostBridge;
+    if (!host) return 0;
+    return host->vendorId == 0x8086 && (host->deviceId == 0x2570 || host->deviceId == 0x2578);
+}
+
+int CSystem::Initialize() {
+    int error = 0;
+    driver->Open(&error);  // a closed connection only makes every request fail harmlessly
+    cpu->Detect();
+    const int index = cpu->selected;
+    pciBus->Enumerate();
+    chipset->Identify();
+    if (!IsSupportedChipset()) return Fail(kChipsetMismatch);
+    if (!smbus->Detect()) return Fail(kSmbusNotFound);
+    dmi->Read();
+
+    if (cpu->records && index < cpu->numLogical) {
+        CpuRecord& record = cpu->records[index];
+        if (record.multiplier < 0 && dmi->processorList && dmi->processorList->multiplier > 0) {
+            record.multiplier = dmi->processorList->multiplier;
+            record.busClockMhz = record.clockMhz / record.multiplier;
+            chipset->Reidentify();
+        }
+    }
+
+    if (logging) {
+        if (const DmiBoardInfo* board = dmi->boardList) {
+            auto text = [](const char* s) { return s && *s ? s : "unknown"; };
+            std::fprintf(logFile, "Motherboard Vendor : %s\n", text(board->manufacturer));
+            std::fprintf(logFile, "Motherboard Model  : %s\n", text(board->product));
+        }
+        std::fprintf(logFile, "\n");
+    }
+
+    pllManager->chipId = kIcs952607;
+    if (logging) pllManager->SetLog(logFile);
+    pllManager->cpuBusMhz = cpu->records && cpu->numLogical > 0 ? cpu->records[0].busClockMhz : -1.0f;
+    if (pllManager->Initialize()) {
+        driver->Close();
+        return 1;
+    }
+    return Fail(kPllNotFound);
+}
+
+int CSystem::ReadClocks() {
+    int error = 0;
+    if (!driver->Open(&error)) return 0;
+    int result = pllManager->ReadChip();
+    driver->Close();
+    return result ? 1 : 0;
+}
+
+int CSystem::WriteClocks() {
+    cpu->SetAffinity(1);  // stays pinned to the first processor afterwards
+    int error = 0;
+    if (!driver->Open(&error)) return 0;
+    int result = pllManager->WriteChip();
+    driver->Close();
+    return result ? 1 : 0;
+}
+
+void CSystem::CloseHardware() {
+    int error = 0;
+    driver->Open(&error);
+    pllManager->Close();
+    chipset->RestoreHiddenFunctions();
+    driver->Close();
+}
+
+void CSystem::OpenLog(const char* path) {
+    if (!path) return;
+    FILE* file = std::fopen(path, "w");
+    if (!file) return;
+    logFile = file;
+    logging = 1;
+    std::fprintf(logFile, "Pulsmark ICS952607 log file\n");
+    std::fprintf(logFile, "---------------------------\n\n");
+}
+
+void CSystem::CloseLog() {
+    if (!logging) return;
+    std::fclose(logFile);
+    logFile = nullptr;
+    logging = 0;
+}
+
+int CSystem::ReadParamFile(const char* path) { return paramFile->Read(path); }
+
+int CSystem::RunBatch() {
+    CRaisedPriority raised;
+    ReadClocks();
+    CPll* pll = pllManager->pll;
+    for (int i = 0; i < paramFile->entryCount && pll; ++i) {
+        int kind = paramFile->entryKinds[i];
+        if (kind == 3 && paramFile->fsb > 0) {
+            pll->SetFsb(paramFile->fsb);
+            WriteClocks();
+        } else if (kind == 4 && paramFile->agp > 0) {
+            pll->SetAgp(paramFile->agp);
+            WriteClocks();
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,65 @@
+// CSystem: owns every hardware-side object, fixes the order they are built, detected and torn
+// down in, and runs the detection, read, write and closing sequences.
+#pragma once
+
+#include <cstdio>
+
+#include "app/param_file.h"
+#include "cpu/cpu_info.h"
+#include "dmi/dmi_info.h"
+#include "hw/driver.h"
+#include "pci/chipset.h"
+#include "pci/pci_bus.h"
+#include "pll/pll_manager.h"
+#include "smbus/smbus.h"
+
+// The chip this build drives.
+constexpr PllChipId kIcs952607 = 0x1952607;
+
+// Captions and texts of the messages the system object shows.
+constexpr const char* kErrorCaption = "Puls Mark Error";
+constexpr const char* kDriverErrorCaption = "Driver Error";
+constexpr const char* kChipsetMismatch = "The chipset does not match";
+constexpr const char* kSmbusNotFound = "SMBus interface not found";
+constexpr const char* kPllNotFound = "PLL interface not found";
+
+class CSystem {
+public:
+    CSystem();
+    virtual ~CSystem();
+    CSystem(const CSystem&) = delete;
+    CSystem& operator=(const CSystem&) = delete;
+
+    int Initialize();
+    int ReadClocks();
+    int WriteClocks();
+    void CloseHardware();
+    int IsSupportedChipset();
+    void OpenLog(const char* path);
+    void CloseLog();
+    int ReadParamFile(const char* path);
+    int RunBatch();
+
+    // The text of the failure that stopped Initialize, or null (for the report).
+    const char* failure = nullptr;
+
+    CDriver* driver;
+    CCpuInfo* cpu;
+    CPciBus* pciBus;
+    CChipset* chipset;
+    CSmbus* smbus;
+    CPllManager* pllManager;
+    CDmiInfo* dmi;
+    CParamFile* paramFile;
+    char sectionHeader[16];
+    FILE* logFile;
+    int logging;
+
+private:
+    int Fail(const char* text);
+};
+
+extern CSystem* g_system;
+
+// A message box as the system object shows its failures: warning icon, OK, no owner.
+void ShowError(const char* text, const char* caption);

@@ -1,0 +1,140 @@
+#include "driver/driver_stand_in.h"
+
+#include <cstring>
+
+#include "platform/os.h"
+
+namespace {
+
+constexpr DWORD NtCode(DWORD function) { return (0x9C40u << 16) | (function << 2); }
+
+// The request table: code per flavour, what it does, the access width and the input size.
+struct RequestRow { DWORD vxdCode; DWORD ntFunction; int op; int size; DWORD inSize; };
+enum { kReadMsr, kWriteMsr, kReadPhysical, kWritePhysical, kReadPort, kWritePort, kMeasure };
+constexpr DWORD kPhysicalReadIn = 8 + sizeof(void*);
+constexpr RequestRow kRequests[] = {
+    {1, 0x900, kReadMsr, 0, 4},
+    {2, 0x908, kReadPhysical, 0, kPhysicalReadIn},
+    {3, 0x909, kWriteMsr, 0, 12},
+    {6, 0x90C, kWritePhysical, 0, 8},
+    {7, 0x901, kReadPort, 1, 4},
+    {8, 0x903, kReadPort, 2, 4},
+    {9, 0x905, kReadPort, 4, 4},
+    {10, 0x902, kWritePort, 1, 8},
+    {11, 0x904, kWritePort, 2, 8},
+    {12, 0x906, kWritePort, 4, 8},
+    {0, 0x90D, kMeasure, 0, 0},
+};
+
+}  // namespace
+
+CDriverStandIn::CDriverStandIn(CHardware& hw, DriverFlavor f) : hardware(hw), flavor(f) {}
+
+CDriverStandIn::Decoded CDriverStandIn::Decode(DWORD code) const {
+    for (const RequestRow& row : kRequests) {
+        bool match = flavor == DriverFlavor::Vxd ? (row.vxdCode != 0 && row.vxdCode == code)
+                                                 : NtCode(row.ntFunction) == code;
+        if (match) return {static_cast<Op>(row.op), row.size, row.inSize};
+    }
+    return {Op::None, 0, 0};
+}
+
+BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                               DWORD* returned, DWORD* error) {
+    ++requests;
+    *returned = 0;
+    Decoded request = Decode(code);
+    const DWORD needOut = flavor == DriverFlavor::Vxd ? 40 : 8;
+    if (request.op == Op::None) {
+        *error = ERROR_INVALID_PARAMETER;
+        return FALSE_;
+    }
+    if (inSize < request.inSize || (request.inSize && !in) || outSize < needOut || !out) {
+        *error = ERROR_INSUFFICIENT_BUFFER;
+        return FALSE_;
+    }
+    uint32_t words[4] = {};
+    if (request.inSize) std::memcpy(words, in, std::min<DWORD>(request.inSize, sizeof(words)));
+    uint32_t result[2] = {0, 0};
+    if (!Perform(request, words, in, result, error)) return FALSE_;
+    std::memset(out, 0, needOut);
+    std::memcpy(out, result, sizeof(result));
+    *returned = 8;
+    return TRUE_;
+}
+
+BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const void* rawIn,
+                             uint32_t* out, DWORD* error) {
+    const int cpu = Os().GetCurrentProcessorNumber();
+    *error = ERROR_GEN_FAILURE;
+    switch (request.op) {
+        case Op::ReadMsr: {
+            uint64_t value = 0;
+            if (!hardware.ReadMsr(cpu, in[0], &value)) {
+                // The NT driver answers all ones for a register that faults.
+                out[0] = out[1] = 0xFFFFFFFFu;
+                return TRUE_;
+            }
+            out[0] = static_cast<uint32_t>(value);
+            out[1] = static_cast<uint32_t>(value >> 32);
+            return TRUE_;
+        }
+        case Op::WriteMsr: {
+            uint64_t value = (static_cast<uint64_t>(in[1]) << 32) | in[2];
+            out[0] = hardware.WriteMsr(cpu, in[0], value) ? 0 : 0xFFFFFFFFu;
+            return TRUE_;
+        }
+        case Op::ReadPhysical: {
+            void* destination = nullptr;
+            std::memcpy(&destination, static_cast<const char*>(rawIn) + 8, sizeof(destination));
+            if (!destination) return FALSE_;
+            return hardware.ReadPhysical(in[0], destination, in[1]) ? TRUE_ : FALSE_;
+        }
+        case Op::WritePhysical:
+            return hardware.WritePhysicalDword(in[0], in[1]) ? TRUE_ : FALSE_;
+        case Op::ReadPort: {
+            uint32_t value = 0;
+            if (!hardware.PortIn(static_cast<uint16_t>(in[0]), request.size, &value)) return FALSE_;
+            out[0] = value;
+            return TRUE_;
+        }
+        case Op::WritePort:
+            return hardware.PortOut(static_cast<uint16_t>(in[0]), request.size, in[1]) ? TRUE_ : FALSE_;
+        case Op::MeasureClock: {
+            uint32_t clock = 0;
+            if (!MeasureClock(hardware, cpu, &clock)) return FALSE_;
+            out[0] = clock;
+            out[1] = clock;
+            return TRUE_;
+        }
+        case Op::None:
+            break;
+    }
+    return FALSE_;
+}
+
+bool CDriverStandIn::MeasureClock(CHardware& hw, int cpu, uint32_t* hundredthsMhz) {
+    uint32_t speaker = 0;
+    if (!hw.PortIn(0x61, 1, &speaker)) return false;
+    hw.PortOut(0x43, 1, 0xB0);
+    hw.PortOut(0x42, 1, 0xFF);
+    hw.PortOut(0x42, 1, 0xFF);
+    hw.PortOut(0x61, 1, (speaker & 0xFD) | 0x01);
+    auto count = [&hw] {
+        uint32_t low = 0, high = 0;
+        hw.PortIn(0x42, 1, &low);
+        hw.PortIn(0x42, 1, &high);
+        return ((high & 0xFF) << 8) | (low & 0xFF);
+    };
+    uint32_t start = count();
+    uint64_t t0 = hw.ReadTsc(cpu);
+    // Bounded: a timer that never moves must not hang the driver.
+    for (int polls = 0; static_cast<uint32_t>(start - count()) < 15000u; ++polls)
+        if (polls > 10000000) return false;
+    uint32_t end = count();
+    uint64_t t1 = hw.ReadTsc(cpu);
+    uint32_t ticks = start - end;
+    if (ticks == 0) return false;
+    *hundredthsMhz = static_cast<uint32_t>(static_cast<double>(t1 - t0) * 119.31817 / ticks);
+    return true;
+}

@@ -1,0 +1,31 @@
+// The driver stand-in: answers the program's device I/O control requests, checks their
+// codes and buffer sizes, and performs them on a CHardware backend.
+#pragma once
+
+#include "driver/hardware.h"
+#include "platform/device_driver.h"
+
+class CDriverStandIn : public CDeviceDriver {
+public:
+    CDriverStandIn(CHardware& hardware, DriverFlavor flavor);
+
+    BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
+                   DWORD* returned, DWORD* error) override;
+
+    // Requests served so far (benchmarks count them).
+    uint64_t RequestCount() const { return requests; }
+
+    // The clock measurement the driver runs in kernel mode: timer channel 2 against the
+    // time-stamp counter of the calling processor, in hundredths of MHz.
+    static bool MeasureClock(CHardware& hardware, int cpu, uint32_t* hundredthsMhz);
+
+private:
+    enum class Op { ReadMsr, WriteMsr, ReadPhysical, WritePhysical, ReadPort, WritePort, MeasureClock, None };
+    struct Decoded { Op op; int size; DWORD inSize; };
+    Decoded Decode(DWORD code) const;
+    BOOL Perform(const Decoded& request, const uint32_t* in, const void* rawIn, uint32_t* out, DWORD* error);
+
+    CHardware& hardware;
+    DriverFlavor flavor;
+    uint64_t requests = 0;
+};

@@ -1,0 +1,290 @@
+#include "hw/driver.h"
+
+#include <cstring>
+
+#include "platform/os.h"
+
+CDriver::CDriver()
+    : deviceHandle(INVALID_HANDLE_VALUE),
+      serviceManager(NULL_HANDLE),
+      installFromImage(0),
+      platformId(-1),
+      wow64(0),
+      processorArchitecture(-1) {
+    directory[0] = 0;
+    driverFileName[0] = 0;
+    deviceName[0] = 0;
+    imageFileName[0] = 0;
+}
+
+// The system object unloads the driver before deleting it; nothing to release here.
+CDriver::~CDriver() = default;
+
+namespace {
+void CopyName(char* dst, size_t size, const char* a, const char* b = "") {
+    std::strncpy(dst, a, size - 1);
+    dst[size - 1] = 0;
+    std::strncat(dst, b, size - 1 - std::strlen(dst));
+}
+}  // namespace
+
+void CDriver::DetectPlatform() {
+    OsVersionInfo info;
+    info.size = kOsVersionInfoExSize;
+    if (!Os().GetVersionEx(&info)) {
+        info = OsVersionInfo{};
+        info.size = kOsVersionInfoSize;
+        if (!Os().GetVersionEx(&info)) return;
+    }
+    platformId = static_cast<int>(info.platformId);
+
+    Handle kernel = Os().LoadLibrary("kernel32.dll");
+    if (!kernel) return;
+    if (Os().GetProcAddress(kernel, "GetNativeSystemInfo")) {
+        SystemInfo native;
+        Os().GetNativeSystemInfo(&native);
+        processorArchitecture = native.processorArchitecture & 0xFFFF;
+        if (processorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 &&
+            Os().GetProcAddress(kernel, "IsWow64Process")) {
+            BOOL answer = FALSE_;
+            if (Os().IsWow64Process(&answer)) wow64 = answer;
+        }
+    }
+    Os().FreeLibrary(kernel);
+}
+
+int CDriver::Load(const char* dir, const char* name9x, const char* nameNt, int fromImage) {
+    installFromImage = fromImage;
+    if (dir) {
+        CopyName(directory, sizeof(directory), dir);
+    } else {
+        // The driver is looked for beside the program, never in whatever directory the
+        // program was started from: a driver file planted there must not be loaded.
+        char module[512];
+        DWORD n = Os().GetModuleFileName(module, sizeof(module));
+        directory[0] = 0;
+        if (n > 0 && n < sizeof(module)) {
+            char* slash = std::strrchr(module, '/');
+            char* backslash = std::strrchr(module, '\\');
+            char* cut = slash > backslash ? slash : backslash;
+            if (cut) *cut = 0;
+            CopyName(directory, sizeof(directory), module);
+        }
+    }
+    DetectPlatform();
+
+    int error = 0;
+    if (platformId == VER_PLATFORM_WIN32_WINDOWS) {
+        CopyName(deviceName, sizeof(deviceName), name9x);
+        CopyName(driverFileName, sizeof(driverFileName), name9x, ".vxd");
+        return PrepareVxd(&error);
+    }
+    if (platformId == VER_PLATFORM_WIN32_NT) {
+        CopyName(deviceName, sizeof(deviceName), nameNt);
+        CopyName(driverFileName, sizeof(driverFileName), name9x, wow64 ? "64.sys" : ".sys");
+        return InstallService(&error);
+    }
+    return 0;
+}
+
+int CDriver::Open(int* error) {
+    if (platformId != VER_PLATFORM_WIN32_WINDOWS && platformId != VER_PLATFORM_WIN32_NT) {
+        *error = static_cast<int>(kErrorUnsupportedPlatform);
+        return 0;
+    }
+    return OpenNtOrVxd(error);
+}
+
+int CDriver::Close() {
+    if (platformId != VER_PLATFORM_WIN32_WINDOWS && platformId != VER_PLATFORM_WIN32_NT) return 0;
+    if (deviceHandle != INVALID_HANDLE_VALUE) Os().CloseHandle(deviceHandle);
+    deviceHandle = INVALID_HANDLE_VALUE;
+    return 1;
+}
+
+const DriverCodes* CDriver::Codes() const {
+    if (platformId == VER_PLATFORM_WIN32_WINDOWS) return &kVxdCodes;
+    if (platformId == VER_PLATFORM_WIN32_NT) return &kNtCodes;
+    return nullptr;
+}
+
+// One device I/O control call; the output words go to out (at least two words, zero-filled
+// by the caller's buffer below).
+int CDriver::Request(DWORD code, const void* in, DWORD inSize, uint32_t* out) {
+    const DriverCodes* codes = Codes();
+    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    uint32_t buffer[10] = {};
+    DWORD returned = 0;
+    BOOL ok = Os().DeviceIoControl(deviceHandle, code, in, inSize, buffer, codes->outputSize, &returned);
+    if (!ok) return 0;
+    if (out) std::memcpy(out, buffer, 2 * sizeof(uint32_t));
+    return 1;
+}
+
+int CDriver::ReadMsr(uint32_t index, uint32_t* high, uint32_t* low) {
+    const DriverCodes* codes = Codes();
+    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    *high = 0xFFFFFFFFu;
+    *low = 0xFFFFFFFFu;
+    uint32_t out[2];
+    if (!Request(codes->readMsr, &index, sizeof(index), out)) return 0;
+    *low = out[0];
+    *high = out[1];
+    return !(out[0] == 0xFFFFFFFFu && out[1] == 0xFFFFFFFFu);
+}
+
+int CDriver::WriteMsr(uint32_t index, uint32_t high, uint32_t low) {
+    const DriverCodes* codes = Codes();
+    if (!codes) return 0;
+    uint32_t in[3] = {index, high, low};
+    uint32_t out[2];
+    if (!Request(codes->writeMsr, in, sizeof(in), out)) return 0;
+    if (platformId == VER_PLATFORM_WIN32_NT && out[0] == 0xFFFFFFFFu) return 0;
+    return 1;
+}
+
+int CDriver::ReadPhysicalMemory(uint32_t address, uint32_t length, void* destination) {
+    const DriverCodes* codes = Codes();
+    if (!codes) return 0;
+    // Address and length as 32-bit words, then the destination pointer at its native width.
+    struct {
+        uint32_t address;
+        uint32_t length;
+        void* destination;
+    } __attribute__((packed)) in{address, length, destination};
+    return Request(codes->readPhysicalMemory, &in, sizeof(in), nullptr);
+}
+
+int CDriver::WritePhysicalDword(uint32_t address, uint32_t value) {
+    const DriverCodes* codes = Codes();
+    if (!codes) return 0;
+    uint32_t in[2] = {address, value};
+    return Request(codes->writePhysicalDword, in, sizeof(in), nullptr);
+}
+
+int CDriver::ReadPort(DWORD code, uint32_t port, uint32_t* value) {
+    uint32_t out[2];
+    if (!Request(code, &port, sizeof(port), out)) return 0;
+    *value = out[0];
+    return 1;
+}
+
+int CDriver::WritePort(DWORD code, uint32_t port, uint32_t value) {
+    uint32_t in[2] = {port, value};
+    return Request(code, in, sizeof(in), nullptr);
+}
+
+int CDriver::ReadPortByte(uint32_t port, uint8_t* value) {
+    const DriverCodes* codes = Codes();
+    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    uint32_t word = 0;
+    int ok = ReadPort(codes->readPortByte, port, &word);
+    *value = ok ? static_cast<uint8_t>(word) : 0;
+    return ok;
+}
+
+int CDriver::ReadPortWord(uint32_t port, uint16_t* value) {
+    const DriverCodes* codes = Codes();
+    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    uint32_t word = 0;
+    int ok = ReadPort(codes->readPortWord, port, &word);
+    *value = ok ? static_cast<uint16_t>(word) : 0;
+    return ok;
+}
+
+int CDriver::ReadPortDword(uint32_t port, uint32_t* value) {
+    const DriverCodes* codes = Codes();
+    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    uint32_t word = 0;
+    int ok = ReadPort(codes->readPortDword, port, &word);
+    *value = ok ? word : 0;
+    return ok;
+}
+
+int CDriver::WritePortByte(uint32_t port, uint32_t value) {
+    const DriverCodes* codes = Codes();
+    return codes ? WritePort(codes->writePortByte, port, value & 0xFF) : 0;
+}
+
+int CDriver::WritePortWord(uint32_t port, uint32_t value) {
+    const DriverCodes* codes = Codes();
+    return codes ? WritePort(codes->writePortWord, port, value & 0xFFFF) : 0;
+}
+
+int CDriver::WritePortDword(uint32_t port, uint32_t value) {
+    const DriverCodes* codes = Codes();
+    return codes ? WritePort(codes->writePortDword, port, value) : 0;
+}
+
+int CDriver::MeasureCpuClock(uint32_t* first, uint32_t* second) {
+    const DriverCodes* codes = Codes();
+    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    *first = 0xFFFFFFFFu;
+    *second = 0xFFFFFFFFu;
+    if (platformId == VER_PLATFORM_WIN32_WINDOWS) {
+        uint32_t value = static_cast<uint32_t>(MeasureClockInProcess());
+        *first = value;
+        *second = value;
+    } else {
+        uint32_t out[2];
+        if (!Request(codes->measureCpuClock, nullptr, 0, out)) return 0;
+        *first = out[0];
+        *second = out[1];
+    }
+    return !(*first == 0xFFFFFFFFu && *second == 0xFFFFFFFFu);
+}
+
+double CDriver::MeasureClockInProcess() {
+    // Timer channel 2 counts down from 0xFFFF at 1.1931817 MHz; 15000 ticks (about 12.6 ms)
+    // against the time-stamp counter give the clock.
+    uint8_t speaker = 0;
+    ReadPortByte(0x61, &speaker);
+    WritePortByte(0x43, 0xB0);
+    WritePortByte(0x42, 0xFF);
+    WritePortByte(0x42, 0xFF);
+    WritePortByte(0x61, (speaker & 0xFD) | 0x01);
+
+    // A failed port read ends the wait: with the timer unreadable the count never moves.
+    bool failed = false;
+    auto readCount = [this, &failed] {
+        uint8_t low = 0, high = 0;
+        if (!ReadPortByte(0x42, &low) || !ReadPortByte(0x42, &high)) failed = true;
+        return static_cast<uint32_t>(high) * 256u + low;
+    };
+    auto readTsc = [] {
+        uint64_t t = Os().Rdtsc();
+        return static_cast<double>(t >> 32) * 4294967296.0 + static_cast<double>(t & 0xFFFFFFFFu);
+    };
+    uint32_t start = readCount();
+    double t0 = readTsc();
+    // A count that reads above the start ends the loop too (the unsigned difference is huge).
+    while (!failed && static_cast<uint32_t>(start - readCount()) < 15000u) {
+    }
+    uint32_t end = readCount();
+    double t1 = readTsc();
+    uint32_t ticks = start - end;
+    if (failed || ticks == 0) return 0.0;
+    return (t1 - t0) * 119.31817 / static_cast<double>(ticks);
+}
+
+uint32_t CDriver::ReadPhysicalDwordAt(uint32_t base, uint32_t offset) {
+    uint32_t word = 0;
+    if (!ReadPhysicalMemory(base + offset, 4, &word)) return 0xFFFFFFFFu;
+    return word;
+}
+
+int CDriver::WritePhysicalDwordAt(uint32_t base, uint32_t offset, uint32_t value) {
+    return WritePhysicalDword(base + offset, value);
+}
+
+int CDriver::PortByteEquals(uint32_t port, uint8_t expected) {
+    uint8_t value = 0;
+    if (!ReadPortByte(port, &value)) return 0;
+    return value == expected;
+}
+
+int CDriver::PortDwordEquals(uint32_t port, uint32_t expected) {
+    uint32_t value = 0;
+    if (!ReadPortDword(port, &value)) return 0;
+    return value == expected;
+}

@@ -1,0 +1,95 @@
+#include "sim/json_util.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+uint64_t JsonUnsigned(const nlohmann::json& value, const std::string& where) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>();
+    if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        size_t used = 0;
+        try {
+            uint64_t v = std::stoull(text, &used, 0);
+            if (used == text.size() && !text.empty()) return v;
+        } catch (const std::exception&) {
+        }
+    }
+    throw CBoardError(where + ": expected a non-negative number (decimal or \"0x...\")");
+}
+
+double JsonNumber(const nlohmann::json& value, const std::string& where) {
+    if (value.is_number()) return value.get<double>();
+    throw CBoardError(where + ": expected a number");
+}
+
+std::vector<uint8_t> JsonBytes(const nlohmann::json& value, const std::string& where) {
+    std::vector<uint8_t> bytes;
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            uint64_t v = JsonUnsigned(value[i], where + "[" + std::to_string(i) + "]");
+            if (v > 0xFF) throw CBoardError(where + ": byte " + std::to_string(i) + " is above 0xFF");
+            bytes.push_back(static_cast<uint8_t>(v));
+        }
+        return bytes;
+    }
+    if (!value.is_string()) throw CBoardError(where + ": expected hex bytes");
+    std::string digits;
+    for (char c : value.get<std::string>()) {
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '-' || c == ':') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) throw CBoardError(where + ": '" + std::string(1, c) + "' is not a hex digit");
+        digits += c;
+    }
+    if (digits.size() % 2) throw CBoardError(where + ": odd number of hex digits");
+    for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::string HexBytes(const uint8_t* bytes, size_t count) {
+    std::string text;
+    char b[4];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(b, sizeof(b), i ? " %02x" : "%02x", bytes[i]);
+        text += b;
+    }
+    return text;
+}
+
+uint64_t JsonUnsignedOr(const nlohmann::json& object, const char* key, uint64_t fallback, const std::string& where) {
+    auto it = object.find(key);
+    return it == object.end() ? fallback : JsonUnsigned(*it, where + "." + key);
+}
+
+double JsonNumberOr(const nlohmann::json& object, const char* key, double fallback, const std::string& where) {
+    auto it = object.find(key);
+    return it == object.end() ? fallback : JsonNumber(*it, where + "." + key);
+}
+
+bool JsonBoolOr(const nlohmann::json& object, const char* key, bool fallback, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_boolean()) throw CBoardError(where + "." + key + ": expected true or false");
+    return it->get<bool>();
+}
+
+std::string JsonStringOr(const nlohmann::json& object, const char* key, const std::string& fallback, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_string()) throw CBoardError(where + "." + key + ": expected a string");
+    return it->get<std::string>();
+}
+
+std::string ResolveBoardPath(const std::string& boardDirectory, const std::string& path) {
+    if (path.empty() || path[0] == '/' || boardDirectory.empty()) return path;
+    return boardDirectory + "/" + path;
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CBoardError("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}

@@ -1,0 +1,59 @@
+#include "sim/lspci_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+// "00:1f.3 ..." or "0000:00:1f.3 ..." at the start of a line.
+bool HeaderLine(const std::string& line, PciAddress* address) {
+    std::string first = line.substr(0, line.find(' '));
+    if (std::count(first.begin(), first.end(), ':') == 2) first = first.substr(first.find(':') + 1);
+    return PciAddress::Parse(first, address);
+}
+}  // namespace
+
+bool ParseLspciText(const std::string& text, std::map<PciAddress, LspciFunction>* functions, std::string* error) {
+    std::istringstream in(text);
+    std::string line;
+    LspciFunction* current = nullptr;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        PciAddress address;
+        if (HeaderLine(line, &address)) {
+            current = &(*functions)[address];
+            continue;
+        }
+        unsigned offset = 0;
+        int consumed = 0;
+        if (std::sscanf(line.c_str(), "%x:%n", &offset, &consumed) != 1 || consumed < 3 || !std::isxdigit(static_cast<unsigned char>(line[0]))) continue;
+        if (!current) {
+            *error = "line " + std::to_string(lineNo) + ": configuration bytes before any function line";
+            return false;
+        }
+        std::istringstream row(line.substr(consumed));
+        std::string byte;
+        int i = 0;
+        while (row >> byte) {
+            unsigned v = 0;
+            if (byte.size() != 2 || std::sscanf(byte.c_str(), "%x", &v) != 1) {
+                *error = "line " + std::to_string(lineNo) + ": '" + byte + "' is not a hex byte";
+                return false;
+            }
+            if (offset + i < 256) {
+                current->bytes[offset + i] = static_cast<uint8_t>(v);
+                if (static_cast<int>(offset) + i + 1 > current->length) current->length = offset + i + 1;
+            }
+            ++i;
+        }
+        if (i != 16) {
+            *error = "line " + std::to_string(lineNo) + ": a row holds 16 bytes";
+            return false;
+        }
+    }
+    return true;
+}

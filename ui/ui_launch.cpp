@@ -1,0 +1,30 @@
+#include "ui/ui_launch.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <memory>
+
+bool DisplayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+namespace {
+std::unique_ptr<QApplication> g_application;
+int g_argc = 1;
+}  // namespace
+
+void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks) {
+    if (!DisplayAvailable()) return;
+    g_argc = argc > 0 ? 1 : 0;
+    g_application = std::make_unique<QApplication>(g_argc, argv);
+    hooks->presenter = [](const char* text, const char* caption, unsigned) {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok);
+        box.exec();
+        return 1;
+    };
+}

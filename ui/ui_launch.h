@@ -1,0 +1,10 @@
+// How the program shows itself: the Qt application, message boxes as real windows, and the
+// main dialog, when a display is there.
+#pragma once
+
+#include "app/launcher.h"
+
+// Fills hooks with the dialog runner and the message presenter when a display exists.
+void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks);
+// True when a window can be shown (a display, or Qt's offscreen platform chosen).
+bool DisplayAvailable();
