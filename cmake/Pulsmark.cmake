@@ -1,0 +1,15 @@
+# pulsmark_fuzz(name SOURCES files... LIBS libs...)
+# With PULSMARK_FUZZ (clang): a libFuzzer target. With PULSMARK_TESTS: the same entry point
+# linked to a runner that feeds it every file of fuzz/corpus/<name>, run as a test.
+function(pulsmark_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(PULSMARK_FUZZ)
+    add_executable(fuzz_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  elseif(PULSMARK_TESTS)
+    add_executable(fuzz_${name}_corpus ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/corpus_runner.cpp)
+    target_link_libraries(fuzz_${name}_corpus PRIVATE ${F_LIBS})
+    add_test(NAME fuzz_corpus_${name} COMMAND fuzz_${name}_corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
+endfunction()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer), installing
+# what is missing, and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+pulsmark_ensure_packages "${PULSMARK_BUILD_PACKAGES[@]}" "${PULSMARK_TEST_PACKAGES[@]}"
+if [ ! -f build-test/build.ninja ]; then
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPULSMARK_TESTS=ON -DPULSMARK_BENCH=ON \
+        -DPULSMARK_SANITIZE=ON >/dev/null
+fi
+cmake --build build-test -- -j"$(nproc)" | { grep -v "^ninja: no work to do" || true; }
+cd build-test
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,62 @@
+// What the tests share: simulated boards on a virtual clock with the OS layer over them,
+// and whole-program runs on board files.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "hw/driver.h"
+#include "sim/board_file.h"
+#include "sim/sim_os.h"
+
+// A fresh directory for one test, removed by nobody (under the system's temporary dir).
+std::string MakeTempDir();
+std::string WriteTextFile(const std::string& dir, const std::string& name, const std::string& text);
+std::string ReadWholeFile(const std::string& path);
+
+// The source tree's built-in boards.
+std::string BoardsDirectory();
+nlohmann::json LoadBuiltInBoard(const std::string& name);  // "default" reads boards/default.json
+// Paths inside a board document made absolute (so the document can be written anywhere).
+void AbsolutizeBoardPaths(nlohmann::json& document, const std::string& directory);
+
+// A simulated board, its OS layer in force, and a driver connection to it.
+class CSimRig {
+public:
+    explicit CSimRig(const nlohmann::json& board, const std::string& directory = BoardsDirectory());
+    ~CSimRig();
+
+    CSimBoard& Board() { return *loaded.board; }
+    CSimOs& Os() { return *os; }
+    // Loads and opens the driver as start-up does; the connection stays open.
+    CDriver& Driver();
+
+private:
+    LoadedBoard loaded;
+    std::unique_ptr<CSimOs> os;
+    std::unique_ptr<COsScope> scope;
+    std::unique_ptr<CDriver> driver;
+};
+
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+};
+
+struct AppRun {
+    int status = -1;
+    std::vector<ShownMessage> messages;
+    std::string directory;       // the run's temporary directory
+    std::string boardPath;       // the board file the run used (its state is written back)
+    nlohmann::json boardAfter;   // the board file after the run
+};
+
+// Runs the whole program on board (written to a temporary board file) with args; -sim= is
+// added. prepare adjusts the OS layer before the application starts.
+AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args,
+              std::function<void(CLinuxOs&)> prepare = nullptr, std::function<void()> dialog = nullptr);

@@ -1,0 +1,18 @@
+# Installs the Debian packages the build needs, once; quick when everything is there.
+# Sourced by run.sh and test.sh.
+pulsmark_ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+PULSMARK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev libgl-dev)
+PULSMARK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dmidecode i2c-tools python3)
