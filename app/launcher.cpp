@@ -65,7 +65,9 @@ int RunOnHardware(const std::vector<std::string>& args, const LaunchHooks& hooks
     os.SetDriverDirectory(ProgramDirectory());
     PrepareOs(os, hooks);
     COsScope scope(os);
-    return RunApplication(args, hooks, hooks.runMainDialog != nullptr);
+    int status = RunApplication(args, hooks, hooks.runMainDialog != nullptr);
+    if (hooks.finishedOs) hooks.finishedOs(os);
+    return status;
 }
 
 bool InteractiveRun(const std::vector<std::string>& args) {
@@ -149,6 +151,7 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) 
         PrepareOs(os, hooks);
         COsScope scope(os);
         status = RunApplication(args, hooks, dialog);
+        if (hooks.finishedOs) hooks.finishedOs(os);
     }
     if (status == CMainApp::kAlreadyRunning) return status;  // the running copy owns the board
 

@@ -16,6 +16,8 @@ struct LaunchHooks {
     CLinuxOs::MessagePresenter presenter;
     // Called with the OS layer of the run before the application starts (tests adjust it).
     std::function<void(CLinuxOs&)> prepareOs;
+    // Called with the OS layer when the application has ended (tests look at what is left).
+    std::function<void(CLinuxOs&)> finishedOs;
     // Where named mutexes live; empty for the runtime directory.
     std::string lockDirectory;
     // Forces the board's clock; by default virtual unless the dialog runs.

@@ -86,8 +86,7 @@ CDriver& CSimRig::Driver() {
     return *driver;
 }
 
-AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, std::function<void(CLinuxOs&)> prepare,
-              std::function<void()> dialog) {
+AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options) {
     AppRun run;
     run.directory = MakeTempDir();
     nlohmann::json document = board;
@@ -96,14 +95,15 @@ AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, std::f
     args.push_back("-sim=" + run.boardPath);
 
     LaunchHooks hooks;
-    hooks.lockDirectory = run.directory;
+    hooks.lockDirectory = options.lockDirectory.empty() ? run.directory : options.lockDirectory;
     hooks.virtualClock = 1;
-    hooks.runMainDialog = std::move(dialog);
+    hooks.runMainDialog = std::move(options.dialog);
     hooks.presenter = [&run](const char* text, const char* caption, unsigned) {
         run.messages.push_back({caption ? caption : "", text ? text : ""});
         return IDOK;
     };
-    hooks.prepareOs = std::move(prepare);
+    hooks.prepareOs = std::move(options.prepare);
+    hooks.finishedOs = std::move(options.finished);
     run.status = RunPulsmark(args, hooks);
     std::string error;
     ReadBoardDocument(run.boardPath, &run.boardAfter, &error);

@@ -57,6 +57,11 @@ struct AppRun {
 };
 
 // Runs the whole program on board (written to a temporary board file) with args; -sim= is
-// added. prepare adjusts the OS layer before the application starts.
-AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args,
-              std::function<void(CLinuxOs&)> prepare = nullptr, std::function<void()> dialog = nullptr);
+// added.
+struct AppRunOptions {
+    std::function<void(CLinuxOs&)> prepare;   // adjusts the OS layer before the application starts
+    std::function<void(CLinuxOs&)> finished;  // looks at the OS layer after it ended
+    std::function<void()> dialog;             // the main dialog (null: no display)
+    std::string lockDirectory;                // default: the run's own directory
+};
+AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options = {});

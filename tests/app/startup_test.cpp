@@ -1,0 +1,177 @@
+// The whole program from start-up to exit on simulated boards: which message a user sees,
+// the exit status, the log file, and that the driver service is gone afterwards.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/launcher.h"
+#include "app/main_app.h"
+#include "platform/linux_os.h"
+#include "support/test_support.h"
+
+namespace {
+
+nlohmann::json DefaultBoard() { return LoadBuiltInBoard("default"); }
+
+// The default board with another host bridge: the chipset check refuses it.
+nlohmann::json ForeignChipsetBoard() {
+    nlohmann::json board = DefaultBoard();
+    for (auto& f : board["pci"]["functions"])
+        if (f["address"] == "00:00.0") f["set"] = {{"0x00", "86 80 80 35"}};
+    return board;
+}
+
+// Records whether the "pm" service is still registered when the application has ended.
+struct ServiceProbe {
+    bool checked = false;
+    bool serviceLeft = true;
+    AppRunOptions Options() {
+        AppRunOptions options;
+        options.finished = [this](CLinuxOs& os) {
+            checked = true;
+            serviceLeft = os.Services().Exists("pm");
+        };
+        return options;
+    }
+};
+
+struct FailureCase {
+    const char* name;
+    nlohmann::json os;  // merged into the board's "os" section
+    bool foreignChipset;
+    const char* caption;
+    const char* text;
+    bool serviceStays = false;  // an earlier run's service, marked for delete, is not ours
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartupFailures, ShowTheirMessageAndLeaveNoService) {
+    const FailureCase& c = GetParam();
+    nlohmann::json board = c.foreignChipset ? ForeignChipsetBoard() : DefaultBoard();
+    board["os"].update(c.os);
+    ServiceProbe probe;
+    AppRun run = RunApp(board, {}, probe.Options());
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0].caption, c.caption);
+    EXPECT_EQ(run.messages[0].text, c.text);
+    EXPECT_NE(run.status, 0);
+    ASSERT_TRUE(probe.checked);
+    EXPECT_EQ(probe.serviceLeft, c.serviceStays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupFailures,
+    ::testing::Values(
+        FailureCase{"unsupportedPlatform", {{"platform", "unsupported"}}, false, "Puls Mark Error",
+                    "An error occured when opening the driver !"},
+        FailureCase{"versionQueryFails", {{"versionQueryFails", true}}, false, "Puls Mark Error",
+                    "An error occured when opening the driver !"},
+        FailureCase{"serviceMarkedForDelete", {{"service", "markedForDelete"}}, false, "Puls Mark Error",
+                    "An error occured when opening the driver !", true},
+        FailureCase{"driverFileMissing", {{"driverFileMissing", true}}, false, "Puls Mark Error",
+                    "An error occured when opening the driver !"},
+        FailureCase{"deviceRefused", {{"deviceOpenFails", true}}, false, "Driver Error",
+                    "Bad driver version. Please use the one provided with the zip file"},
+        FailureCase{"foreignChipset", nlohmann::json::object(), true, "Puls Mark Error", "The chipset does not match"},
+        FailureCase{"foreignChipsetOn9x", {{"platform", "9x"}}, true, "Puls Mark Error", "The chipset does not match"},
+        FailureCase{"foreignChipsetLeftOverService", {{"service", "exists"}}, true, "Puls Mark Error",
+                    "The chipset does not match"},
+        FailureCase{"foreignChipsetServiceRunning", {{"service", "running"}}, true, "Puls Mark Error",
+                    "The chipset does not match"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, SecondInstanceEndsSilentlyBeforeTouchingTheDriver) {
+    std::string lockDir = MakeTempDir();
+    CLinuxOs first;
+    first.SetLockDirectory(lockDir);
+    Handle held = first.CreateMutexNamed("Pulsmark", TRUE_);
+    ASSERT_NE(held, NULL_HANDLE);
+    ASSERT_EQ(first.GetLastError(), ERROR_SUCCESS);
+
+    AppRunOptions options;
+    options.lockDirectory = lockDir;
+    bool serviceCreated = true;
+    options.finished = [&serviceCreated](CLinuxOs& os) { serviceCreated = os.Services().Exists("pm"); };
+    AppRun run = RunApp(DefaultBoard(), {"-log=" + lockDir + "/second.log"}, options);
+    EXPECT_TRUE(run.messages.empty());
+    EXPECT_EQ(run.status, CMainApp::kAlreadyRunning);
+    EXPECT_FALSE(serviceCreated);
+    EXPECT_TRUE(ReadWholeFile(lockDir + "/second.log").empty());  // no log either
+    first.CloseHandle(held);
+
+    // Once the first copy is gone, the next start goes ahead.
+    AppRun again = RunApp(ForeignChipsetBoard(), {}, options);
+    EXPECT_EQ(again.messages.size(), 1u);
+}
+
+TEST(Startup, LogHoldsOnlyTheTitleWhenTheChipsetIsRefused) {
+    std::string dir = MakeTempDir();
+    AppRun run = RunApp(ForeignChipsetBoard(), {"-log=" + dir + "/pm.log"});
+    EXPECT_EQ(ReadWholeFile(dir + "/pm.log"), "Pulsmark ICS952607 log file\n---------------------------\n\n");
+}
+
+TEST(Startup, LogInAMissingDirectoryIsSkipped) {
+    std::string dir = MakeTempDir();
+    AppRun run = RunApp(ForeignChipsetBoard(), {"-log=" + dir + "/no/such/dir/pm.log"});
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0].text, "The chipset does not match");
+}
+
+TEST(Startup, FileSwitchWinsOverLog) {
+    std::string dir = MakeTempDir();
+    WriteTextFile(dir, "a.txt", "[PM-ICS952607]\nFSB = 200\n");
+    AppRun run = RunApp(ForeignChipsetBoard(), {"-file=" + dir + "/a.txt", "-log=" + dir + "/b.txt"});
+    EXPECT_FALSE(std::ifstream(dir + "/b.txt").good());
+}
+
+TEST(Startup, BoardFileErrorsAreReportedWithoutStarting) {
+    std::string dir = MakeTempDir();
+    LaunchHooks hooks;
+    hooks.lockDirectory = dir;
+    std::string broken = WriteTextFile(dir, "broken.json", "{ \"processors\": 3 }");
+    EXPECT_EQ(RunPulsmark({"-sim=" + broken}, hooks), CMainApp::kFailed);
+    EXPECT_EQ(RunPulsmark({"-sim=" + dir + "/missing.json"}, hooks), CMainApp::kFailed);
+    std::string notJson = WriteTextFile(dir, "text.json", "FSB = 200");
+    EXPECT_EQ(RunPulsmark({"-sim=" + notJson}, hooks), CMainApp::kFailed);
+    // The broken file is left as it was.
+    EXPECT_EQ(ReadWholeFile(broken), "{ \"processors\": 3 }");
+}
+
+struct CommandLineCase {
+    const char* text;
+    int fileMode;
+    int logMode;
+    const char* path;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, SetsModeAndPath) {
+    CMainApp app;
+    app.commandLineText = GetParam().text;
+    app.ReadCommandLine();
+    EXPECT_EQ(app.fileMode, GetParam().fileMode);
+    EXPECT_EQ(app.logMode, GetParam().logMode);
+    EXPECT_STREQ(app.path, GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLine,
+    ::testing::Values(CommandLineCase{"-file=a.txt -log=b.txt", 1, 0, "a.txt"},
+                      CommandLineCase{"-log=b.txt -file=a.txt", 1, 0, "a.txt"},
+                      CommandLineCase{"-log=C:\\Program Files\\x.log", 0, 1, "C:\\Program"},
+                      CommandLineCase{"junk -log=x.log more", 0, 1, "x.log"},
+                      CommandLineCase{"", 0, 0, ""},
+                      CommandLineCase{"-sim=board.json", 0, 0, ""}));
+
+TEST(CommandLine, KeepsAtMost255Characters) {
+    CMainApp app;
+    app.commandLineText = "-log=" + std::string(400, 'x');
+    app.ReadCommandLine();
+    EXPECT_EQ(std::string(app.path), std::string(255, 'x'));
+}
+
+}  // namespace
