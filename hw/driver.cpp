@@ -21,10 +21,12 @@ CDriver::CDriver()
 CDriver::~CDriver() = default;
 
 namespace {
+// a + b into a fixed buffer, cut to fit.
 void CopyName(char* dst, size_t size, const char* a, const char* b = "") {
-    std::strncpy(dst, a, size - 1);
-    dst[size - 1] = 0;
-    std::strncat(dst, b, size - 1 - std::strlen(dst));
+    size_t n = 0;
+    for (const char* p = a; *p && n + 1 < size; ++p) dst[n++] = *p;
+    for (const char* p = b; *p && n + 1 < size; ++p) dst[n++] = *p;
+    dst[n] = 0;
 }
 }  // namespace
 
@@ -174,31 +176,22 @@ int CDriver::WritePort(DWORD code, uint32_t port, uint32_t value) {
     return Request(code, in, sizeof(in), nullptr);
 }
 
-int CDriver::ReadPortByte(uint32_t port, uint8_t* value) {
+// A port read: out-values untouched while closed, 0 when the request fails.
+template <class T> int CDriver::ReadPortAs(DWORD DriverCodes::*code, uint32_t port, T* value) {
     const DriverCodes* codes = Codes();
     if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
     uint32_t word = 0;
-    int ok = ReadPort(codes->readPortByte, port, &word);
-    *value = ok ? static_cast<uint8_t>(word) : 0;
+    int ok = ReadPort(codes->*code, port, &word);
+    *value = ok ? static_cast<T>(word) : 0;
     return ok;
 }
 
-int CDriver::ReadPortWord(uint32_t port, uint16_t* value) {
-    const DriverCodes* codes = Codes();
-    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
-    uint32_t word = 0;
-    int ok = ReadPort(codes->readPortWord, port, &word);
-    *value = ok ? static_cast<uint16_t>(word) : 0;
-    return ok;
-}
+int CDriver::ReadPortByte(uint32_t port, uint8_t* value) { return ReadPortAs(&DriverCodes::readPortByte, port, value); }
+
+int CDriver::ReadPortWord(uint32_t port, uint16_t* value) { return ReadPortAs(&DriverCodes::readPortWord, port, value); }
 
 int CDriver::ReadPortDword(uint32_t port, uint32_t* value) {
-    const DriverCodes* codes = Codes();
-    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
-    uint32_t word = 0;
-    int ok = ReadPort(codes->readPortDword, port, &word);
-    *value = ok ? word : 0;
-    return ok;
+    return ReadPortAs(&DriverCodes::readPortDword, port, value);
 }
 
 int CDriver::WritePortByte(uint32_t port, uint32_t value) {

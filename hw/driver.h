@@ -104,6 +104,7 @@ private:
     const DriverCodes* Codes() const;
     int Request(DWORD code, const void* in, DWORD inSize, uint32_t* out);
     int ReadPort(DWORD code, uint32_t port, uint32_t* value);
+    template <class T> int ReadPortAs(DWORD DriverCodes::*code, uint32_t port, T* value);
     int WritePort(DWORD code, uint32_t port, uint32_t value);
     int OpenNtOrVxd(int* error);
     void DriverPath(char* path, size_t size) const;

@@ -208,7 +208,11 @@ int CDriver::ExtractDriverFile(int slot) {
             Os().CloseHandle(in);
             return 0;
         }
-        std::snprintf(directory, sizeof(directory), "%s", fallback);
+        // The service's driver path and the later deletion use the directory that worked.
+        size_t length = std::strlen(fallback);
+        if (length >= sizeof(directory)) length = sizeof(directory) - 1;
+        std::memcpy(directory, fallback, length);
+        directory[length] = 0;
     }
     DWORD written = 0;
     int ok = Os().WriteFile(out, buffer.get(), image.length, &written) && written == image.length;

@@ -425,25 +425,37 @@ Handle CLinuxOs::CreateFile(const char* path, DWORD access, DWORD /*share*/, DWO
     return AddObject(FileObject{fd, path, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0});
 }
 
+namespace {
+// Moves size bytes with read or write, going on after interruptions and short transfers; a
+// read ends early at the end of the file.
+template <class Transfer> DWORD TransferAll(Transfer transfer, DWORD size, bool stopAtEnd, int* err) {
+    DWORD total = 0;
+    while (total < size) {
+        ssize_t n = transfer(total, size - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n == 0 && !stopAtEnd)) {
+            *err = n < 0 ? errno : EIO;
+            return total;
+        }
+        if (n == 0) break;
+        total += static_cast<DWORD>(n);
+    }
+    return total;
+}
+}  // namespace
+
 BOOL CLinuxOs::ReadFile(Handle file, void* buffer, DWORD size, DWORD* read) {
     auto* object = Find<FileObject>(file);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE_;
     }
-    DWORD total = 0;
-    while (total < size) {
-        ssize_t n = ::read(object->fd, static_cast<char*>(buffer) + total, size - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return FALSE_;
-        }
-        if (n == 0) break;
-        total += static_cast<DWORD>(n);
-    }
+    int err = 0;
+    DWORD total = TransferAll([&](DWORD at, DWORD n) { return ::read(object->fd, static_cast<char*>(buffer) + at, n); },
+                              size, true, &err);
     if (read) *read = total;
-    return TRUE_;
+    if (err) SetLastError(ErrorFromErrno(err));
+    return err ? FALSE_ : TRUE_;
 }
 
 BOOL CLinuxOs::WriteFile(Handle file, const void* buffer, DWORD size, DWORD* written) {
@@ -452,18 +464,13 @@ BOOL CLinuxOs::WriteFile(Handle file, const void* buffer, DWORD size, DWORD* wri
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE_;
     }
-    DWORD total = 0;
-    while (total < size) {
-        ssize_t n = ::write(object->fd, static_cast<const char*>(buffer) + total, size - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return FALSE_;
-        }
-        total += static_cast<DWORD>(n);
-    }
+    int err = 0;
+    DWORD total = TransferAll(
+        [&](DWORD at, DWORD n) { return ::write(object->fd, static_cast<const char*>(buffer) + at, n); }, size, false,
+        &err);
     if (written) *written = total;
-    return TRUE_;
+    if (err) SetLastError(ErrorFromErrno(err));
+    return err ? FALSE_ : TRUE_;
 }
 
 BOOL CLinuxOs::SetFilePointer(Handle file, int64_t offset) {
