@@ -1,6 +1,39 @@
 #include "app/param_file.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+namespace {
+
+// The keywords in the order each line is tried, with the kind each entry gets.
+enum EntryKind : unsigned char { kFid = 1, kVid = 2, kFsb = 3, kAgp = 4, kPcie = 5 };
+
+struct Keyword {
+    const char* text;
+    const char* format;
+    EntryKind kind;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"FSB", "FSB = %f", kFsb},
+    {"AGP", "AGP = %f", kAgp},
+    {"PCIE", "PCIE = %f", kPcie},
+    {"VID", "VID = %f", kVid},
+    {"FID", "FID = %f", kFid},
+};
+
+// Lines are read in pieces of at most this many bytes (with the terminating NUL).
+constexpr int kLineBuffer = 255;
+
+// Truncates towards zero; values far outside int give a code of -1 anyway.
+long long Trunc(double v) {
+    if (!(std::fabs(v) < 1e15)) return v > 0 ? (1LL << 50) : -(1LL << 50);
+    return static_cast<long long>(v);
+}
+
+}  // namespace
 
 CParamFile::CParamFile() : fsb(-1.0f), agp(-1.0f), pcie(-1.0f), fidCode(-1), vidCode(-1), entryCount(0) {
     std::memset(sectionHeader, 0, sizeof(sectionHeader));
@@ -9,7 +42,61 @@ CParamFile::CParamFile() : fsb(-1.0f), agp(-1.0f), pcie(-1.0f), fidCode(-1), vid
 
 CParamFile::~CParamFile() = default;
 
-int CParamFile::Read(const char*) { return 0; }
+void CParamFile::Store(int kind, float value) {
+    switch (kind) {
+    case kFsb: fsb = value; break;
+    case kAgp: agp = value; break;
+    case kPcie: pcie = value; break;
+    case kVid: vidCode = VidCode(value); break;
+    case kFid: fidCode = FidCode(value); break;
+    }
+}
 
-int FidCode(float) { return -1; }
-int VidCode(float) { return -1; }
+int CParamFile::Read(const char* path) {
+    // The header may fill all 16 bytes without a terminator; without one there is nothing to find.
+    const std::string_view header(sectionHeader, strnlen(sectionHeader, sizeof(sectionHeader)));
+    if (!path || header.empty()) return 0;
+    FILE* file = std::fopen(path, "r");
+    if (!file) return 0;
+
+    char line[kLineBuffer];
+    bool found = false;
+    while (std::fgets(line, sizeof(line), file)) {
+        if (std::string_view(line).find(header) != std::string_view::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        std::fclose(file);
+        return 0;
+    }
+
+    entryCount = 0;
+    while (entryCount < kMaxEntries && std::fgets(line, sizeof(line), file)) {
+        for (const Keyword& keyword : kKeywords) {
+            float value = 0.0f;
+            if (!std::strstr(line, keyword.text) || std::sscanf(line, keyword.format, &value) != 1) continue;
+            Store(keyword.kind, value);
+            entryKinds[entryCount++] = keyword.kind;
+            if (entryCount == kMaxEntries) break;
+        }
+    }
+    std::fclose(file);
+    return 1;
+}
+
+int FidCode(float multiplier) {
+    // Cut down to a multiple of 0.5: n is -5 times the half-steps, -40 for 4.0 ... -250 for 25.0.
+    long long n = Trunc(Trunc(-20.0 * multiplier) / 10) * 10 / 2;
+    if (n > -40 || n < -250 || n % 5 != 0) return -1;
+    return static_cast<int>((-40 - n) / 5);
+}
+
+int VidCode(float volts) {
+    // Cut down to a multiple of 25 mV: 1550 mV gives 0 ... 800 mV gives 30.
+    long long k = 1 + Trunc(4000.0 * volts);
+    long long mv = (k / 100) * 100 / 4;
+    if (mv > 1550 || mv < 800 || (1550 - mv) % 25 != 0) return -1;
+    return static_cast<int>((1550 - mv) / 25);
+}

@@ -9,6 +9,8 @@ public:
 
     int Read(const char* path);
 
+    static constexpr int kMaxEntries = 10;
+
     float fsb;
     float agp;
     float pcie;
@@ -17,6 +19,9 @@ public:
     char sectionHeader[16];
     unsigned char entryKinds[10];
     int entryCount;
+
+private:
+    void Store(int kind, float value);
 };
 
 int FidCode(float multiplier);

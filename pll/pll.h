@@ -8,6 +8,10 @@
 class CSmbus;
 class CPciBus;
 
+// Where every SMBus clock chip answers, and the pause after each block transfer to it.
+constexpr int kPllAddress = 0x69;
+constexpr unsigned kBlockWaitMs = 500;
+
 class CPll {
 public:
     CPll();
@@ -43,4 +47,10 @@ public:
     float pcieMhz;
     int regCount;
     uint8_t regs[64];
+
+protected:
+    // One block read from command 0 into regs (regCount set, 0 on failure) and the pause.
+    int ReadBlockIntoImage(unsigned waitMs = kBlockWaitMs);
+    // One block write of the first count bytes of regs, and the pause; 1 when it went out.
+    int WriteImage(int count);
 };

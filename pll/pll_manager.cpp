@@ -1,5 +1,7 @@
 #include "pll/pll_manager.h"
 
+#include "smbus/smbus.h"
+
 CPllManager::CPllManager(CPciBus* bus, CSmbus* sm)
     : chipId(0), pll(nullptr), smbus(sm), pciBus(bus), log(nullptr), logging(0), cpuBusMhz(0.0f), muxSwitched(0),
       savedMuxBank(0xFF), savedMuxSwitch(0xFF) {}
@@ -14,7 +16,79 @@ void CPllManager::SetLog(FILE* stream) {
     logging = stream != nullptr;
 }
 
-int CPllManager::Initialize() { return 0; }
-int CPllManager::ReadChip() { return 0; }
-int CPllManager::WriteChip() { return 0; }
-void CPllManager::Close() {}
+int CPllManager::Initialize() {
+    if (logging) {
+        std::fprintf(log, "PLL read/write data\n");
+        std::fprintf(log, "-------------------\n\n");
+    }
+    delete pll;  // a second initialisation starts over with a fresh chip object
+    pll = CreatePll(chipId);
+    // Without a chip object nothing can drive the clocks: the start fails.
+    if (!pll) return 0;
+    if (PllBusOf(chipId) == PllBus::Pci) {
+        pll->pciBus = pciBus;
+    } else {
+        pll->smbus = smbus;
+    }
+
+    if (pll->smbus) {
+        uint8_t value = 0;
+        if (!smbus->ReadByte(kPllAddress, 0, &value)) {
+            // Some boards hide the clock chip behind a multiplexer: switch it over and look again.
+            smbus->ReadByte(kMuxAddress, kMuxBankRegister, &savedMuxBank);
+            smbus->WriteByte(kMuxAddress, kMuxBankRegister, kMuxClockBank);
+            smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &savedMuxSwitch);
+            smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch == 0 ? 1 : 0);
+            if (!smbus->ReadByte(kPllAddress, 0, &value)) {
+                RestoreMux();
+                return 0;
+            }
+            muxSwitched = 1;
+        }
+    }
+
+    pll->fsbMhz = cpuBusMhz;
+    return pll->Init();
+}
+
+void CPllManager::RestoreMux() {
+    // The switch first, while its bank is still selected, then the bank register.
+    uint8_t discard = 0;
+    smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch);
+    smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &discard);
+    smbus->WriteByte(kMuxAddress, kMuxBankRegister, savedMuxBank);
+    smbus->ReadByte(kMuxAddress, kMuxBankRegister, &discard);
+}
+
+int CPllManager::ReadChip() {
+    if (!pll) return 0;
+    int result = pll->ReadRegisters();
+    if (result) {
+        if (logging) {
+            std::fprintf(log, "[Read]\n");
+            pll->DumpRegisters(log);
+            std::fprintf(log, "\n");
+        }
+        return result;
+    }
+    if (logging) std::fprintf(log, "PLL read error\n");
+    return 0;
+}
+
+int CPllManager::WriteChip() {
+    if (!pll) return 0;
+    int result = pll->WriteRegisters();
+    // Logged whatever the result: the dump shows the image as it was sent.
+    if (logging) {
+        std::fprintf(log, "[Write]\n");
+        pll->DumpRegisters(log);
+        std::fprintf(log, "\n");
+    }
+    return result;
+}
+
+void CPllManager::Close() {
+    if (!pll) return;
+    pll->Shutdown();
+    if (muxSwitched && smbus) RestoreMux();
+}

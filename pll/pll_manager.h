@@ -6,11 +6,16 @@
 #include <cstdio>
 
 #include "pll/pll.h"
+#include "pll/pll_factory.h"
 
 class CSmbus;
 class CPciBus;
 
-using PllChipId = uint32_t;
+// The hardware monitor whose registers switch the SMBus branch the clock chip hangs on.
+constexpr int kMuxAddress = 0x2D;
+constexpr int kMuxBankRegister = 0x4E;
+constexpr int kMuxSwitchRegister = 0x84;
+constexpr uint8_t kMuxClockBank = 0x03;
 
 class CPllManager {
 public:
@@ -22,6 +27,12 @@ public:
     int ReadChip();
     int WriteChip();
     void Close();
+
+private:
+    // Puts the multiplexer registers back as they were before the switch.
+    void RestoreMux();
+
+public:
 
     PllChipId chipId;
     CPll* pll;
