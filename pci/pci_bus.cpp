@@ -154,6 +154,12 @@ void CPciBus::Enumerate() {
         r.subClass = static_cast<int>(w & 0xFF);
         r.ReadDetails();
     });
+    // A function that went away between the passes leaves no record of -1s behind.
+    deviceCount = k;
+    if (deviceCount == 0) {
+        delete[] devices;
+        devices = nullptr;
+    }
 }
 
 int CPciBus::FindByClass(int baseClass, int subClass) const {
