@@ -111,6 +111,10 @@ public:
     virtual uint64_t Rdtsc() = 0;
     virtual int ProbeCpuid() = 0;
     virtual int ProbeRdtsc() = 0;
+    // A busy loop of that many iterations has just run on the calling thread. The real
+    // system has nothing to do; a simulated machine on a virtual clock moves it on by the
+    // time the loop takes there.
+    virtual void AfterBusyLoop(uint32_t iterations) {}
 };
 
 // The service in force. Never null: the process starts on the Linux implementation.

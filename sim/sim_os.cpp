@@ -125,3 +125,7 @@ int CSimOs::ProbeRdtsc() {
     CSimProcessor* cpu = board.Processor(GetCurrentProcessorNumber());
     return cpu && !cpu->rdtscFaults;
 }
+
+void CSimOs::AfterBusyLoop(uint32_t iterations) {
+    board.Clock().Advance(static_cast<int64_t>(iterations) * kLoopIterationNs);
+}

@@ -30,11 +30,14 @@ public:
     uint64_t Rdtsc() override;
     int ProbeCpuid() override;
     int ProbeRdtsc() override;
+    void AfterBusyLoop(uint32_t iterations) override;
 
     // The ACPI timer's rate, as Windows of the time reports its performance counter.
     static constexpr int64_t kCounterHz = 3579545;
     // What one instruction-level read costs on the board's clock.
     static constexpr int64_t kInstructionNs = 40;
+    // One iteration of a busy loop (a multiply and two stores) on the board's processor.
+    static constexpr int64_t kLoopIterationNs = 1;
 
 private:
     DWORD SystemMask() const;
