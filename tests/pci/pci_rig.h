@@ -1,0 +1,70 @@
+// Boards made of a few PCI functions, and the PCI bus and chipset objects on them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cpu/cpu_info.h"
+#include "pci/chipset.h"
+#include "pci/pci_bus.h"
+#include "support/test_support.h"
+
+// A function entry of a board file: 64 header bytes with the ids, class code (base class
+// << 8 | sub-class), revision and header type; set adds {"0xNN": "bytes"} over them.
+inline nlohmann::json PciFunction(const std::string& address, int vendor, int device, int classCode, int revision = 0,
+                                  int headerType = 0, nlohmann::json set = nlohmann::json::object()) {
+    nlohmann::json bytes = nlohmann::json::array();
+    for (int i = 0; i < 64; ++i) bytes.push_back(0);
+    bytes[0] = vendor & 0xFF;
+    bytes[1] = (vendor >> 8) & 0xFF;
+    bytes[2] = device & 0xFF;
+    bytes[3] = (device >> 8) & 0xFF;
+    bytes[8] = revision & 0xFF;
+    bytes[0x0A] = classCode & 0xFF;
+    bytes[0x0B] = (classCode >> 8) & 0xFF;
+    bytes[0x0E] = headerType & 0xFF;
+    nlohmann::json entry = {{"address", address}, {"config", bytes}};
+    if (!set.empty()) entry["set"] = set;
+    return entry;
+}
+
+inline nlohmann::json BoardOf(nlohmann::json functions, int mechanism = 1) {
+    return {{"name", "test board"}, {"pci", {{"mechanism", mechanism}, {"functions", std::move(functions)}}}};
+}
+
+// A board, its driver connection, and the bus and chipset objects over it. The processor
+// object has one record with the given bus clock and multiplier (-1 for "not known").
+class CPciRig {
+public:
+    explicit CPciRig(const nlohmann::json& board, float busClockMhz = -1.0f, float multiplier = -1.0f)
+        : rig(board), bus(&rig.Driver()), cpu(&rig.Driver()) {
+        cpu.records = new CpuRecord[1];
+        cpu.numLogical = 1;
+        cpu.records[0].busClockMhz = busClockMhz;
+        cpu.records[0].multiplier = multiplier;
+        chipset = std::make_unique<CChipset>(&bus, &cpu);
+    }
+
+    CSimBoard& Board() { return rig.Board(); }
+    CSimPciFunction& Function(int b, int d, int f) { return *Board().Pci().Find(b, d, f); }
+    // The index of b:d.f in the device list, or -1.
+    int IndexOf(int b, int d, int f) const {
+        for (int i = 0; i < bus.deviceCount; ++i) {
+            const PciDeviceRecord& r = bus.devices[i];
+            if (r.bus == b && r.device == d && r.function == f) return i;
+        }
+        return -1;
+    }
+    // Enumerates and identifies as start-up does.
+    void Identify() {
+        bus.Enumerate();
+        chipset->Identify();
+    }
+
+    CSimRig rig;
+    CPciBus bus;
+    CCpuInfo cpu;
+    std::unique_ptr<CChipset> chipset;
+};
