@@ -25,6 +25,6 @@ constexpr float kPitMhz = 1.1931818f;
 constexpr uint32_t kGateTicks = 15000;
 // Polls of the count before a timer that does not move is given up (far beyond 12.6 ms
 // even at one microsecond per port request).
-constexpr int kGateMaxPolls = 200000;
+constexpr int kGateMaxPolls = 100000;
 // Iterations of the performance-counter fallback's busy loop.
 constexpr uint32_t kBusyLoopIterations = 20000000;

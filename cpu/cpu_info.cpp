@@ -16,11 +16,15 @@ constexpr int kMaskWidth = 32;
 
 }  // namespace
 
-CCpuInfo::CCpuInfo(CDriver* service) : numLogical(0), numPhysical(0), selected(0), records(nullptr) {
-    g_cpuService = service;
+CCpuInfo::CCpuInfo(CDriver* driver) : numLogical(0), numPhysical(0), selected(0), records(nullptr), service(driver) {
+    g_cpuService = driver;
 }
 
-CCpuInfo::~CCpuInfo() { delete[] records; }
+CCpuInfo::~CCpuInfo() {
+    delete[] records;
+    // The routines must not reach a service that is gone.
+    if (g_cpuService == service) g_cpuService = nullptr;
+}
 
 int CCpuInfo::SetAffinity(uint32_t mask) {
     Handle kernel = Os().LoadLibrary("kernel32.dll");

@@ -1,10 +1,14 @@
 // The "processors" section: each entry is one logical processor, given as raw CPUID leaves
 // and MSR values, or by a profile or a recorded dump (cpu_profiles.cpp).
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "sim/board_file.h"
 #include "sim/cpu_profiles.h"
 #include "sim/json_util.h"
+#include "sim/local_apic.h"
 
 using nlohmann::json;
 
@@ -55,11 +59,16 @@ void BuildProcessorSection(const json& section, const BoardContext& context) {
     for (size_t i = 0; i < section.size(); ++i) {
         const json& entry = section[i];
         const std::string where = "processors[" + std::to_string(i) + "]";
+        if (!entry.is_object()) throw CBoardError(where + ": expected an object");
         CSimProcessor& cpu = context.board.AddProcessor();
+        cpu.AttachClock(&context.board.Clock());
         ApplyProcessorProfile(entry, cpu, context, where);
         if (auto it = entry.find("cpuid"); it != entry.end()) ApplyRawLeaves(*it, cpu, where + ".cpuid");
         if (auto it = entry.find("msr"); it != entry.end()) ApplyRawMsrs(*it, cpu, where + ".msr");
         double multiplier = JsonNumberOr(entry, "multiplier", 0.0, where);
+        if (entry.contains("multiplier") && !(multiplier > 0 && multiplier < 100))
+            throw CBoardError(where + ".multiplier: expected a core-to-bus ratio above 0 and below 100");
+        if (multiplier <= 0) multiplier = cpu.Multiplier();  // what the profile or dump names
         if (multiplier <= 0) {
             // The part runs at the ratio its clock register reports.
             uint64_t ratio = 0;
@@ -69,5 +78,17 @@ void BuildProcessorSection(const json& section, const BoardContext& context) {
         cpu.SetMultiplier(multiplier);
         cpu.cpuidFaults = JsonBoolOr(entry, "cpuidFaults", false, where);
         cpu.rdtscFaults = JsonBoolOr(entry, "rdtscFaults", false, where);
+        cpu.fidVidStuck = JsonBoolOr(entry, "fidVidStuck", false, where);
+    }
+    // One local APIC window per base address the processors name.
+    std::vector<uint64_t> mapped;
+    for (auto& processor : context.board.Processors()) {
+        uint64_t base = 0;
+        if (!processor->ReadMsr(CSimProcessor::kApicBase, &base)) continue;
+        base &= 0xFFFFFF000ull;
+        if (std::find(mapped.begin(), mapped.end(), base) != mapped.end()) continue;
+        mapped.push_back(base);
+        const uint32_t apicId = processor->Leaf(1, 0)[1] >> 24;
+        context.board.Own(std::make_unique<CSimLocalApic>(context.board, *processor, apicId));
     }
 }
