@@ -15,7 +15,8 @@ std::string StateKey(uint8_t address) {
 }
 
 // {"address": "0x69", "model": "ics952607", "latchedFsbMhz": 200, "registers": "ff ff ...",
-//  "byteCount": 25}: registers overwrite the power-on image from byte 0, byteCount byte 8.
+//  "byteCount": 25, "byteCountFixed": false}: registers overwrite the power-on image from
+//  byte 0, byteCount byte 8; a fixed byte count ignores writes.
 void BuildIcs952607(uint8_t address, const nlohmann::json& entry, const BoardContext& context) {
     const std::string where = "smbus " + StateKey(address);
     CSimBoard& board = context.board;
@@ -32,6 +33,7 @@ void BuildIcs952607(uint8_t address, const nlohmann::json& entry, const BoardCon
         if (count > 0xFF) throw CBoardError(where + ".byteCount: one byte");
         chip.SetRegister(8, static_cast<uint8_t>(count));
     }
+    chip.SetByteCountFixed(JsonBoolOr(entry, "byteCountFixed", false, where));
     board.Smbus().Attach(address, &chip);
     board.AddStateful(StateKey(address), &chip);
 }
@@ -63,8 +65,10 @@ void BuildMux(uint8_t address, const nlohmann::json& entry, const BoardContext& 
         if (it == models.end()) throw CBoardError(at + ".model: no SMBus device model named \"" + model + "\"");
         it->second(static_cast<uint8_t>(behind), device, context);
         // The device attached itself to the segment; put it behind the switch.
-        if (CSmbusDevice* built = board.Smbus().DeviceAt(static_cast<uint8_t>(behind)))
+        if (CSmbusDevice* built = board.Smbus().DeviceAt(static_cast<uint8_t>(behind))) {
             board.Smbus().Attach(static_cast<uint8_t>(behind), built, [&mux] { return mux.Connected(); });
+            mux.AddBranchDevice(static_cast<uint8_t>(behind), built);
+        }
     }
 }
 

@@ -65,7 +65,7 @@ bool CIcs952607Chip::Write(uint8_t byte) {
         return true;
     case Phase::Data:
         if (index >= kRegisterCount) return false;
-        if (index != kVendorByte) regs[index] = byte;
+        if (index != kVendorByte && !(index == kByteCountByte && byteCountFixed)) regs[index] = byte;
         ++index;
         ++moved;
         return true;

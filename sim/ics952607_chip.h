@@ -57,6 +57,9 @@ public:
     };
     const std::vector<Transfer>& Transfers() const { return transfers; }
 
+    // Parts whose byte count is fixed ignore writes to byte 8.
+    void SetByteCountFixed(bool fixed) { byteCountFixed = fixed; }
+
     // The divider a 4-bit output divider code selects.
     static int Divider(int code);
 
@@ -72,6 +75,7 @@ private:
     int index = 0;       // next register of the transfer in progress
     int moved = 0;       // data bytes of the transfer in progress
     bool countSent = false;
+    bool byteCountFixed = false;
     double cpuMhz = 0, agpMhz = 0, pciMhz = 0;
     std::vector<Transfer> transfers;
 };

@@ -20,6 +20,7 @@ uint8_t CSmbusMux::Register(uint8_t reg) const {
 bool CSmbusMux::Connected() const { return (banked[kSwitchBank][kSwitchRegister & 0x0F] & 1) == branchBit; }
 
 bool CSmbusMux::Start(bool read) {
+    ++accesses;
     phase = read ? Phase::Reading : Phase::Pointer;
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,14 @@ public:
     uint8_t BankedRegister(int bank, uint8_t reg) const { return banked[bank & 7][reg & 0x0F]; }
     // Register reg as the host sees it now (through the selected bank).
     uint8_t Register(uint8_t reg) const;
+    // How often the host has addressed the device.
+    int Accesses() const { return accesses; }
+    // The devices on the hidden branch, reachable or not.
+    void AddBranchDevice(uint8_t address, CSmbusDevice* device) { branch[address] = device; }
+    CSmbusDevice* BranchDevice(uint8_t address) const {
+        auto it = branch.find(address);
+        return it == branch.end() ? nullptr : it->second;
+    }
 
 private:
     uint8_t& Slot(uint8_t reg);
@@ -46,4 +55,6 @@ private:
     int branchBit;
     Phase phase = Phase::Idle;
     uint8_t pointer = 0;
+    int accesses = 0;
+    std::map<uint8_t, CSmbusDevice*> branch;
 };

@@ -78,6 +78,7 @@ struct OutputCase {
     double cpuMhz;
     double agpMhz;
 };
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
 class ChipOutputs : public ::testing::TestWithParam<OutputCase> {};
 
@@ -232,6 +233,7 @@ struct BadEntry {
     nlohmann::json device;
     const char* message;
 };
+void PrintTo(const BadEntry& c, std::ostream* os) { *os << c.name; }
 
 class ClockChipBoardErrors : public ::testing::TestWithParam<BadEntry> {};
 

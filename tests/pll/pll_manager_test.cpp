@@ -1,0 +1,239 @@
+// CPllManager on simulated boards: the chip factory, reaching the chip directly or through
+// the multiplexer (and putting the multiplexer back), and the log sections.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "pll/pll_factory.h"
+#include "pll/pll_ics952607.h"
+#include "pll/pll_manager.h"
+#include "smbus_rig.h"
+
+namespace {
+
+// A log the manager writes into, read back as text.
+class CLogText {
+public:
+    CLogText() : file(std::tmpfile()) {}
+    ~CLogText() { std::fclose(file); }
+    std::string Text() {
+        std::fflush(file);
+        std::rewind(file);
+        std::string text;
+        for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+        std::fseek(file, 0, SEEK_END);
+        return text;
+    }
+    FILE* file;
+};
+
+std::string DumpOf(const CIcs952607Chip& chip, int count) {
+    std::string indexes, bytes;
+    char cell[16];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(cell, sizeof(cell), "%02d ", i);
+        indexes += cell;
+        std::snprintf(cell, sizeof(cell), "%02X ", chip.Register(i));
+        bytes += cell;
+    }
+    return indexes + "\n" + bytes + "\n";
+}
+
+class PllManager : public ::testing::Test {
+protected:
+    void Start(const nlohmann::json& devices, PllChipId id = 0x1952607) {
+        rig = std::make_unique<CSmbusRig>(devices);
+        ASSERT_TRUE(rig->detected);
+        manager = std::make_unique<CPllManager>(rig->pciBus.get(), rig->smbus.get());
+        manager->chipId = id;
+        manager->cpuBusMhz = 199.5f;
+    }
+    std::unique_ptr<CSmbusRig> rig;
+    std::unique_ptr<CPllManager> manager;
+};
+
+TEST_F(PllManager, ChipAnsweringAtOnceLeavesTheMultiplexerAlone) {
+    // A multiplexer on the board, but the chip is on the main branch.
+    nlohmann::json devices = ChipOnTheBus();
+    devices.push_back(BehindTheMux(nlohmann::json::array())[0]);
+    Start(devices);
+    ASSERT_EQ(manager->Initialize(), 1);
+    EXPECT_EQ(manager->muxSwitched, 0);
+    EXPECT_NE(dynamic_cast<CPllIcs952607*>(manager->pll), nullptr);
+    EXPECT_EQ(manager->pll->smbus, rig->smbus.get());
+    EXPECT_FLOAT_EQ(manager->pll->fsbMhz, 199.5f);
+    manager->Close();
+    EXPECT_EQ(rig->Mux().Accesses(), 0);
+    EXPECT_EQ(manager->savedMuxBank, 0xFF);
+    EXPECT_EQ(manager->savedMuxSwitch, 0xFF);
+}
+
+struct MuxCase {
+    const char* name;
+    nlohmann::json mux;  // power-on registers of the multiplexer
+    uint8_t bank;
+    uint8_t switchValue;
+};
+void PrintTo(const MuxCase& c, std::ostream* os) { *os << c.name; }
+
+class PllManagerMux : public PllManager, public ::testing::WithParamInterface<MuxCase> {};
+
+TEST_P(PllManagerMux, SwitchesToReachTheChipAndRestoresAtClose) {
+    const MuxCase& c = GetParam();
+    Start(BehindTheMux(ChipOnTheBus(), c.mux));
+    ASSERT_EQ(manager->Initialize(), 1);
+    EXPECT_EQ(manager->muxSwitched, 1);
+    EXPECT_EQ(manager->savedMuxBank, c.bank);
+    EXPECT_EQ(manager->savedMuxSwitch, c.switchValue);
+    CSmbusMux& mux = rig->Mux();
+    EXPECT_EQ(mux.Bank(), 0x03);
+    EXPECT_EQ(mux.BankedRegister(3, 0x84), c.switchValue == 0 ? 1 : 0);
+    EXPECT_TRUE(mux.Connected());
+
+    // The multiplexer stays switched for the whole run.
+    ASSERT_EQ(manager->ReadChip(), 1);
+    ASSERT_EQ(manager->pll->SetFsb(210.0f), 1);
+    ASSERT_EQ(manager->WriteChip(), 1);
+    EXPECT_NEAR(rig->Board().FsbMhz(), 209.8508, 1e-3);
+
+    // The switch goes back in its own bank, then the bank register.
+    manager->Close();
+    EXPECT_EQ(mux.BankedRegister(3, 0x84), c.switchValue);
+    EXPECT_EQ(mux.Bank(), c.bank);
+    EXPECT_FALSE(mux.Connected());
+    EXPECT_EQ(manager->muxSwitched, 1);
+    EXPECT_NEAR(rig->Board().FsbMhz(), 209.8508, 1e-3);  // the chip keeps its clock
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PllManager, PllManagerMux,
+    ::testing::Values(MuxCase{"PowerOnZero", nlohmann::json::object(), 0x00, 0x00},
+                      // A board whose branch is selected by a clear bit, with other bits set.
+                      MuxCase{"InvertedBranch", {{"bank", "0x80"}, {"switch", "0x41"}, {"branchBit", 0}}, 0x80, 0x41}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PllManager, ChipNowhereRestoresTheMultiplexerAndFails) {
+    Start(BehindTheMux(nlohmann::json::array(), {{"bank", "0x80"}}));
+    EXPECT_EQ(manager->Initialize(), 0);
+    EXPECT_EQ(manager->muxSwitched, 0);
+    EXPECT_NE(manager->pll, nullptr);  // the chip object stays
+    CSmbusMux& mux = rig->Mux();
+    EXPECT_EQ(mux.Bank(), 0x80);
+    EXPECT_EQ(mux.BankedRegister(3, 0x84), 0x00);
+    const int accesses = mux.Accesses();
+    manager->Close();
+    EXPECT_EQ(mux.Accesses(), accesses);  // nothing left to restore
+}
+
+TEST_F(PllManager, NoChipAndNoMultiplexerFails) {
+    Start(nlohmann::json::array());
+    EXPECT_EQ(manager->Initialize(), 0);
+    EXPECT_EQ(manager->ReadChip(), 0);
+}
+
+TEST_F(PllManager, UnknownIdIsProbedAndDrivenAsAPlainChip) {
+    Start(ChipOnTheBus(), 0);
+    ASSERT_EQ(manager->Initialize(), 1);
+    ASSERT_NE(manager->pll, nullptr);
+    EXPECT_EQ(dynamic_cast<CPllIcs952607*>(manager->pll), nullptr);
+    EXPECT_FLOAT_EQ(manager->pll->fsbMhz, 199.5f);
+    EXPECT_EQ(manager->ReadChip(), 1);
+    EXPECT_EQ(manager->WriteChip(), 0);
+    EXPECT_FLOAT_EQ(manager->pll->fsbMhz, 199.5f);
+
+    // Without the chip the probe fails for it like for any SMBus chip.
+    Start(nlohmann::json::array(), 0);
+    EXPECT_EQ(manager->Initialize(), 0);
+}
+
+TEST_F(PllManager, ChipsetPllSkipsTheSmbus) {
+    // Nothing at 0x69 and no multiplexer: a chip reached through PCI space does not care.
+    Start(nlohmann::json::array(), 0x5000030);
+    ASSERT_EQ(manager->Initialize(), 1);
+    EXPECT_EQ(manager->pll->smbus, nullptr);
+    EXPECT_EQ(manager->pll->pciBus, rig->pciBus.get());
+    EXPECT_FLOAT_EQ(manager->pll->fsbMhz, 199.5f);
+}
+
+TEST_F(PllManager, LogsTitleReadAndWriteSections) {
+    Start(ChipOnTheBus());
+    CLogText log;
+    manager->SetLog(log.file);
+    ASSERT_EQ(manager->Initialize(), 1);
+    EXPECT_EQ(log.Text(), "PLL read/write data\n-------------------\n\n");
+    ASSERT_EQ(manager->ReadChip(), 1);
+    const std::string read = "[Read]\n" + DumpOf(rig->Chip(), 25) + "\n";
+    EXPECT_EQ(log.Text(), "PLL read/write data\n-------------------\n\n" + read);
+    ASSERT_EQ(manager->WriteChip(), 1);
+    // The write section shows the image as sent: the control bit set.
+    EXPECT_TRUE(rig->Chip().Programmed());
+    EXPECT_EQ(log.Text(), "PLL read/write data\n-------------------\n\n" + read + "[Write]\n" + DumpOf(rig->Chip(), 25) + "\n");
+}
+
+TEST_F(PllManager, LogsFailuresToo) {
+    Start(ChipOnTheBus());
+    CLogText log;
+    manager->SetLog(log.file);
+    ASSERT_EQ(manager->Initialize(), 1);
+    ASSERT_EQ(manager->ReadChip(), 1);
+    const std::string before = log.Text();
+    // The chip stops answering.
+    rig->Board().Smbus().Detach(0x69);
+    EXPECT_EQ(manager->ReadChip(), 0);
+    EXPECT_EQ(log.Text(), before + "PLL read error\n");
+    // A failed write is logged with the image it tried to send (the last one read).
+    EXPECT_EQ(manager->WriteChip(), 0);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.substr(0, before.size() + 15), before + "PLL read error\n");
+    EXPECT_EQ(text.substr(before.size() + 15, 8), "[Write]\n");
+}
+
+TEST_F(PllManager, LoggingOffWritesNothing) {
+    Start(ChipOnTheBus());
+    CLogText log;
+    manager->SetLog(log.file);
+    manager->SetLog(nullptr);
+    EXPECT_EQ(manager->logging, 0);
+    ASSERT_EQ(manager->Initialize(), 1);
+    ASSERT_EQ(manager->ReadChip(), 1);
+    ASSERT_EQ(manager->WriteChip(), 1);
+    rig->Board().Smbus().Detach(0x69);
+    EXPECT_EQ(manager->ReadChip(), 0);
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST(PllManagerLifecycle, NothingToDoBeforeInitialize) {
+    CPllManager manager(nullptr, nullptr);
+    EXPECT_EQ(manager.chipId, 0u);
+    EXPECT_EQ(manager.pll, nullptr);
+    EXPECT_EQ(manager.savedMuxBank, 0xFF);
+    EXPECT_EQ(manager.savedMuxSwitch, 0xFF);
+    EXPECT_FLOAT_EQ(manager.cpuBusMhz, 0.0f);
+    EXPECT_EQ(manager.ReadChip(), 0);
+    EXPECT_EQ(manager.WriteChip(), 0);
+    manager.Close();
+}
+
+TEST(PllFactory, KnowsThirtyIdsAndTheirBus) {
+    constexpr PllChipId kIds[] = {0x1924801, 0x1924802, 0x1950211, 0x1950220, 0x1950224, 0x1950403, 0x1950405,
+                                  0x1950813, 0x1951001, 0x1951402, 0x1951412, 0x1951416, 0x1952001, 0x1952607,
+                                  0x1952618, 0x1954119, 0x2360408, 0x2360802, 0x2560266, 0x2660850, 0x2862410,
+                                  0x3283300, 0x3283460, 0x3283470, 0x4000115, 0x5000020, 0x5000030, 0x5000035,
+                                  0x5000040, 0x5000041};
+    for (PllChipId id : kIds) {
+        const PllChipRow* row = FindPllChip(id);
+        ASSERT_NE(row, nullptr) << std::hex << id;
+        EXPECT_EQ(row->bus, (id >> 24) == 5 ? PllBus::Pci : PllBus::Smbus) << std::hex << id;
+        std::unique_ptr<CPll> pll(CreatePll(id));
+        ASSERT_NE(pll, nullptr);
+        EXPECT_EQ(dynamic_cast<CPllIcs952607*>(pll.get()) != nullptr, id == 0x1952607) << std::hex << id;
+    }
+    for (PllChipId id : {0u, 0x1952608u, 0x5000021u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(FindPllChip(id), nullptr);
+        EXPECT_EQ(PllBusOf(id), PllBus::Smbus);
+        std::unique_ptr<CPll> pll(CreatePll(id));
+        EXPECT_NE(pll, nullptr);
+    }
+}
+
+}  // namespace
