@@ -158,6 +158,8 @@ UINT MouseFlags(const QMouseEvent* event) { return (event->buttons() & Qt::LeftB
 }  // namespace
 
 bool CWnd::WindowProc(QEvent* event) {
+    // A disabled window gets no mouse or keyboard input.
+    if (hwnd && !hwnd->isEnabled() && (event->isPointerEvent() || event->type() == QEvent::KeyPress)) return false;
     QEvent* outer = currentEvent;
     currentEvent = event;
     bool dispatched = true;
