@@ -87,7 +87,7 @@ TEST_F(SliderInDialog, AnEmptyRangeKeepsTheThumbAtTheLeftEnd) {
     EXPECT_EQ(s.thumbX, s.minPixel);
     EXPECT_EQ(s.pos, 5);
     QTest::mouseClick(Slider(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 5));
-    EXPECT_EQ(s.thumbX, s.maxPixel);  // the thumb follows the mouse, the position cannot
+    EXPECT_EQ(s.thumbX, 200);  // the thumb follows the mouse, the position cannot
     EXPECT_EQ(host.notes.size(), 1u);
 }
 
