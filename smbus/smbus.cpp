@@ -1,23 +1,200 @@
 #include "smbus/smbus.h"
 
+#include "smbus/smbus_controllers.h"
+
 uint32_t g_smbusBase = 0;
 CPciBus* g_smbusPciBus = nullptr;
 
-CSmbus::CSmbus(CPciBus* pciBus) : controllerIndex(-1), vendorId(0), deviceId(0), revision(-1) {
+namespace {
+
+uint8_t ReadAddress(int address) { return static_cast<uint8_t>(((address << 1) | 1) & 0xFF); }
+uint8_t WriteAddress(int address) { return static_cast<uint8_t>((address << 1) & 0xFF); }
+
+uint32_t ConfigByte(const PciDeviceRecord& r, int reg) { return r.ReadConfig(reg) & 0xFF; }
+
+// Command register bit 0: the function decodes its I/O space. Not read back.
+void IoOn(const PciDeviceRecord& r) {
+    uint32_t v = r.ReadConfig(0x04);
+    if (!(v & 1)) r.WriteConfig(0x04, v | 1);
+}
+
+bool SetAndCheck(const PciDeviceRecord& r, const SmbusSetAndCheck& c) {
+    const uint32_t bit = 1u << c.bit;
+    if (ConfigByte(r, c.byte) & bit) return true;
+    r.WriteConfig(c.dword, r.ReadConfig(c.dword) | c.mask);
+    return (ConfigByte(r, c.byte) & bit) != 0;
+}
+
+// Host configuration byte 0xD2 bit 0 (host enable) of the VIA functions; on failure the base
+// is dropped again.
+bool ViaHostEnable(const PciDeviceRecord& r) {
+    if (SetAndCheck(r, {0xD2, 0, 0xD0, 0x10000})) return true;
+    g_smbusBase = 0;
+    return false;
+}
+
+bool ViaRule1(const PciDeviceRecord& r) {
+    uint32_t v = r.ReadConfig(0x90);
+    if (v & 1) {
+        g_smbusBase = v & 0xFFF0;
+        return ViaHostEnable(r);
+    }
+    // The older layout: base at 0x80, host enable in bit 0 of 0x84.
+    v = r.ReadConfig(0x80);
+    if (!(v & 1)) return false;
+    g_smbusBase = v & 0xFFF0;
+    uint32_t c = r.ReadConfig(0x84);
+    if (!(c & 1)) {
+        r.WriteConfig(0x84, c | 1);
+        c = r.ReadConfig(0x84);
+    }
+    if (c & 1) return true;
+    g_smbusBase = 0;
+    return false;
+}
+
+bool ViaRule2(const PciDeviceRecord& r) {
+    uint32_t v = r.ReadConfig(0xD0);
+    if (!(v & 1)) return false;
+    g_smbusBase = v & 0xFFF0;
+    return ViaHostEnable(r);
+}
+
+bool AliRule(const PciDeviceRecord& r, uint32_t* base) {
+    if (!(ConfigByte(r, 0xD1) & 0x04)) r.WriteConfig(0xD0, r.ReadConfig(0xD0) | 0x400);
+    uint32_t v = r.ReadConfig(0xF0);
+    if (!(v & 1)) r.WriteConfig(0xF0, v | 1);
+    uint32_t word = r.ReadConfig(0xE2) & 0xFFFF;
+    if (word == 0) return false;
+    *base = word & 0xFFE0;
+    return true;
+}
+
+}  // namespace
+
+CSmbus::CSmbus(CPciBus* pciBus)
+    : controllerIndex(-1), vendorId(0), deviceId(0), revision(-1), port1(0), port2(0), dualPort(0),
+      readByteRoutine(nullptr), readWordRoutine(nullptr), readBlockRoutine(nullptr), writeByteRoutine(nullptr),
+      writeWordRoutine(nullptr), writeBlockRoutine(nullptr) {
     g_smbusBase = 0;
     g_smbusPciBus = pciBus;
 }
 
 CSmbus::~CSmbus() = default;
 
-int CSmbus::Detect() { return 0; }
+void CSmbus::Bind(const SmbusRoutineSet& routines) {
+    readByteRoutine = routines.readByte;
+    readWordRoutine = routines.readWord;
+    readBlockRoutine = routines.readBlock;
+    writeByteRoutine = routines.writeByte;
+    writeWordRoutine = routines.writeWord;
+    writeBlockRoutine = routines.writeBlock;
+}
 
-int CSmbus::ReadByte(int, int, uint8_t* value) {
-    *value = 0xFF;
+bool CSmbus::SwitchOn(const PciDeviceRecord& r, const SmbusControllerRow& row, uint32_t* base) {
+    if (row.ioOn) IoOn(r);
+    if (row.check.byte && !SetAndCheck(r, row.check)) return false;
+    switch (row.rule) {
+    case SmbusSwitchRule::Via1:
+        if (!ViaRule1(r)) return false;
+        *base = g_smbusBase;
+        return true;
+    case SmbusSwitchRule::Via2:
+        if (!ViaRule2(r)) return false;
+        *base = g_smbusBase;
+        return true;
+    case SmbusSwitchRule::Ali:
+        return AliRule(r, base);
+    case SmbusSwitchRule::None:
+        break;
+    }
+    switch (row.base) {
+    case SmbusBaseRule::Dword:
+        *base = (r.ReadConfig(row.baseReg) & row.baseMask) + row.baseAdd;
+        break;
+    case SmbusBaseRule::Dual:
+        port1 = static_cast<int>(r.ReadConfig(row.baseReg) & row.baseMask);
+        port2 = static_cast<int>(r.ReadConfig(row.baseReg2) & row.baseMask);
+        dualPort = 1;
+        break;
+    case SmbusBaseRule::None:
+    case SmbusBaseRule::Rule:
+        break;
+    }
+    return true;
+}
+
+int CSmbus::Detect() {
+    CPciBus* bus = g_smbusPciBus;
+    if (!bus || !bus->devices) return 0;
+    for (int i = 0; i < bus->deviceCount; ++i) {
+        const PciDeviceRecord& r = bus->devices[i];
+        vendorId = r.vendorId;
+        deviceId = r.deviceId;
+        revision = r.revision;
+        const SmbusControllerRow* row = FindSmbusController(vendorId, deviceId);
+        if (!row) continue;
+        // Recognised, but no transfer protocol is known for it.
+        if (!row->routines) return 1;
+        uint32_t base = 0;
+        if (!SwitchOn(r, *row, &base)) return 0;
+        if (row->base != SmbusBaseRule::Dual) g_smbusBase = base;
+        controllerIndex = i;
+        Bind(*row->routines);
+        // The SiS LPC bridges carry a host whose dedicated function, if any, comes later and wins.
+        if (row->outcome == SmbusOutcome::WalkOn) continue;
+        return 1;
+    }
     return 0;
 }
-int CSmbus::ReadWord(int, int, uint16_t*) { return 0; }
-int CSmbus::ReadBlock(int, int, uint8_t*) { return 0; }
-int CSmbus::WriteByte(int, int, uint8_t) { return 0; }
-int CSmbus::WriteWord(int, int, uint16_t) { return 0; }
-int CSmbus::WriteBlock(int, int, const uint8_t*, int) { return 0; }
+
+int CSmbus::ReadByte(int address, int command, uint8_t* value) {
+    if (!readByteRoutine) {
+        *value = 0xFF;
+        return 0;
+    }
+    const uint8_t a = ReadAddress(address), c = static_cast<uint8_t>(command);
+    if (!dualPort) return readByteRoutine(a, c, value);
+    g_smbusBase = static_cast<uint32_t>(port2);
+    if (readByteRoutine(a, c, value)) return 1;
+    g_smbusBase = static_cast<uint32_t>(port1);
+    return readByteRoutine(a, c, value);
+}
+
+int CSmbus::ReadWord(int address, int command, uint16_t* value) {
+    if (!readWordRoutine) {
+        *value = 0xFFFF;
+        return 0;
+    }
+    // The routines leave their outputs alone on failure (Intel-style ones zero them first).
+    uint8_t low = static_cast<uint8_t>(*value & 0xFF), high = static_cast<uint8_t>(*value >> 8);
+    int result = readWordRoutine(ReadAddress(address), static_cast<uint8_t>(command), &low, &high);
+    *value = static_cast<uint16_t>(low | high << 8);
+    return result;
+}
+
+int CSmbus::ReadBlock(int address, int command, uint8_t* buffer) {
+    if (!readBlockRoutine || !buffer) return 0;
+    return readBlockRoutine(ReadAddress(address), static_cast<uint8_t>(command), buffer);
+}
+
+int CSmbus::WriteByte(int address, int command, uint8_t value) {
+    if (!writeByteRoutine) return 0;
+    const uint8_t a = WriteAddress(address), c = static_cast<uint8_t>(command);
+    if (!dualPort) return writeByteRoutine(a, c, value);
+    g_smbusBase = static_cast<uint32_t>(port1);
+    if (writeByteRoutine(a, c, value)) return 1;
+    g_smbusBase = static_cast<uint32_t>(port2);
+    return writeByteRoutine(a, c, value);
+}
+
+int CSmbus::WriteWord(int address, int command, uint16_t value) {
+    if (!writeWordRoutine) return 0;
+    return writeWordRoutine(WriteAddress(address), static_cast<uint8_t>(command), static_cast<uint8_t>(value & 0xFF),
+                            static_cast<uint8_t>(value >> 8));
+}
+
+int CSmbus::WriteBlock(int address, int command, const uint8_t* buffer, int count) {
+    if (!writeBlockRoutine || !buffer || count < 1 || count > kSmbusBlockMax) return 0;
+    return writeBlockRoutine(WriteAddress(address), static_cast<uint8_t>(command), buffer, count);
+}

@@ -1,0 +1,243 @@
+#include "smbus/smbus_intel.h"
+
+#include "smbus/smbus_port.h"
+
+namespace {
+
+// Host registers.
+constexpr uint32_t kStatus = 0x00, kControl = 0x02, kCommand = 0x03, kAddress = 0x04;
+constexpr uint32_t kData0 = 0x05, kData1 = 0x06, kBlockData = 0x07, kAuxControl = 0x0D;
+
+// Status bits.
+constexpr uint32_t kBusy = 0x01, kInterrupt = 0x02, kByteDone = 0x80;
+// Device error, bus collision, failed: the transaction did not go through.
+constexpr uint32_t kErrors = 0x1C;
+
+// Host control: protocols and flags.
+constexpr uint8_t kByteData = 0x08, kWordData = 0x0C, kBlock = 0x14, kLastByte = 0x20, kStart = 0x40;
+
+constexpr int kPolls = 100;
+
+bool NotBusy(uint32_t s) { return !(s & kBusy); }
+// A block byte is through, or the host gave up on the transaction.
+bool ByteDoneOrError(uint32_t s) { return (s & (kByteDone | kErrors)) != 0; }
+bool NotBusyOrError(uint32_t s) { return !(s & kBusy) || (s & kErrors); }
+
+void StartHost() {
+    uint8_t h = SmbusIn8(kControl);
+    SmbusOut8(kControl, h | kStart);
+}
+
+// The word-data read both byte and word reads use; the outputs are set by the callers.
+int ReadWordData(uint8_t address, uint8_t command) {
+    uint32_t s = 0;
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
+    if (s & 0x1E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    uint8_t h = SmbusIn8(kControl);
+    h = static_cast<uint8_t>((h & 0xEC) | kWordData);
+    SmbusOut8(kControl, h | kStart);
+    SmbusSleep(5);
+    // One reading now and at most 100 more.
+    if (!SmbusWaitStatus(kStatus, 8, kPolls + 1, 1, NotBusy, &s)) return 0;
+    // A collision or a killed transaction leaves the data registers as stale as a device
+    // error does.
+    return (s & kErrors) ? 0 : 1;
+}
+
+int WriteData(uint8_t address, uint8_t command, uint8_t protocol, uint8_t low, const uint8_t* high) {
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kData0, low);
+    if (high) SmbusOut8(kData1, *high);
+    SmbusIn8(kControl);
+    SmbusOut8(kControl, protocol);
+    uint32_t s = SmbusIn8(kStatus);
+    if (s & 0x1F) {
+        SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        s = SmbusIn8(kStatus);
+    }
+    StartHost();
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
+    s = SmbusIn8(kStatus);
+    const bool failed = (s & kErrors) != 0;
+    if (s & 0x1F) {
+        SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        SmbusIn8(kStatus);
+    }
+    // The error bits are cleared for the next transfer, and reported: a write nobody
+    // acknowledged did not happen.
+    return failed ? 0 : 1;
+}
+
+// Byte-by-byte block read. lastByBusy: pair A waits for the host to go idle on the last
+// byte; pair B waits for its byte-done like the others, then for the interrupt.
+int ReadBlockByBytes(uint8_t address, uint8_t command, uint8_t* buffer, bool lastByBusy) {
+    int count = kSmbusBlockMax;
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    for (int i = 1; i <= count; ++i) {
+        SmbusOut8(kControl, i == count ? (kBlock | kLastByte) : kBlock);
+        uint32_t s = SmbusIn8(kStatus);
+        const uint32_t mask = i == 1 ? 0x9F : 0x1E;
+        if (s & mask) {
+            SmbusOut8(kStatus, static_cast<uint8_t>(s));
+            s = SmbusIn8(kStatus);
+        }
+        if (i == 1) StartHost();
+        const bool waitIdle = lastByBusy && i >= count;
+        bool seen = waitIdle ? SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusyOrError, &s)
+                             : SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s);
+        if (!seen || (s & kErrors)) return 0;
+        if (i == 1) {
+            count = SmbusIn8(kData0);
+            if (count > kSmbusBlockMax) count = kSmbusBlockMax;
+        }
+        buffer[i - 1] = SmbusIn8(kBlockData);
+        if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        SmbusIn8(kStatus);
+    }
+    if (!lastByBusy) {
+        uint32_t s = 0;
+        if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, [](uint32_t v) { return (v & (kInterrupt | kErrors)) != 0; }, &s))
+            return 0;
+        SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        if (s & kErrors) return 0;
+    }
+    return count;
+}
+
+// Byte-by-byte block write: the host sends address, command, count and the first byte, then
+// one byte each time its byte-done is cleared. Every byte's acknowledgement is waited for,
+// the last one too, so a byte the device refused is reported.
+int WriteBlockByBytes(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
+    if (!buffer || length < 1 || length > kSmbusBlockMax) return 0;
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kData0, static_cast<uint8_t>(length));
+    SmbusOut8(kBlockData, buffer[0]);
+    for (int i = 1; i <= length; ++i) {
+        SmbusOut8(kControl, kBlock);
+        uint32_t s = SmbusIn8(kStatus);
+        const uint32_t mask = i == 1 ? 0x9F : 0x1E;
+        if (s & mask) {
+            SmbusOut8(kStatus, static_cast<uint8_t>(s));
+            s = SmbusIn8(kStatus);
+        }
+        if (i == 1) StartHost();
+        if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s) || (s & kErrors)) {
+            if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+            return 0;
+        }
+        if (i < length) SmbusOut8(kBlockData, buffer[i]);
+        if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        SmbusIn8(kStatus);
+    }
+    return length;
+}
+
+void ClearStatusIfSet() {
+    uint8_t s = SmbusIn8(kStatus);
+    if (s) SmbusOut8(kStatus, s);
+}
+
+}  // namespace
+
+int IntelReadByte(uint8_t address, uint8_t command, uint8_t* value) {
+    *value = 0;
+    SmbusIn8(kAddress);
+    SmbusIn8(kCommand);
+    SmbusIn8(kControl);
+    uint8_t s = SmbusIn8(kStatus);
+    if (s & 0x1F) SmbusOut8(kStatus, s & 0x1F);
+    if (!ReadWordData(address, command)) return 0;
+    *value = SmbusIn8(kData0);
+    SmbusIn8(kData1);
+    return 1;
+}
+
+int IntelReadWord(uint8_t address, uint8_t command, uint8_t* low, uint8_t* high) {
+    *low = 0;
+    *high = 0;
+    if (!ReadWordData(address, command)) return 0;
+    *low = SmbusIn8(kData0);
+    *high = SmbusIn8(kData1);
+    return 1;
+}
+
+int IntelWriteByte(uint8_t address, uint8_t command, uint8_t value) {
+    return WriteData(address, command, kByteData, value, nullptr);
+}
+
+int IntelWriteWord(uint8_t address, uint8_t command, uint8_t low, uint8_t high) {
+    return WriteData(address, command, kWordData, low, &high);
+}
+
+int IntelReadBlockA(uint8_t address, uint8_t command, uint8_t* buffer) {
+    return ReadBlockByBytes(address, command, buffer, true);
+}
+
+int IntelWriteBlockA(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
+    return WriteBlockByBytes(address, command, buffer, length);
+}
+
+// Bit 0 of the auxiliary control register appends and checks a packet error code, bit 1
+// switches to the 32-byte buffer; the clock chips know neither, so both are kept off for
+// the byte-by-byte transfer and afterwards.
+int IntelReadBlockB(uint8_t address, uint8_t command, uint8_t* buffer) {
+    SmbusOut8(kAuxControl, 0x00);
+    int result = ReadBlockByBytes(address, command, buffer, false);
+    SmbusOut8(kAuxControl, 0x00);
+    return result;
+}
+
+int IntelWriteBlockB(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
+    SmbusOut8(kAuxControl, 0x00);
+    int result = WriteBlockByBytes(address, command, buffer, length);
+    SmbusOut8(kAuxControl, 0x00);
+    return result;
+}
+
+int IntelReadBlockC(uint8_t address, uint8_t command, uint8_t* buffer) {
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kControl, kBlock);
+    ClearStatusIfSet();
+    StartHost();
+    uint32_t s = 0;
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
+    s = SmbusIn8(kStatus);
+    if (s) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    // A refused transfer leaves the count and the buffer from some earlier one.
+    if (s & kErrors) return 0;
+    int count = SmbusIn8(kData0);
+    if (count > kSmbusBlockMax) count = kSmbusBlockMax;
+    SmbusIn8(kControl);  // back to the start of the block buffer
+    for (int i = 0; i < count; ++i) buffer[i] = SmbusIn8(kBlockData);
+    return count;
+}
+
+int IntelWriteBlockC(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
+    if (!buffer || length < 1 || length > kSmbusBlockMax) return 0;
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kData0, static_cast<uint8_t>(length));
+    SmbusIn8(kControl);
+    for (int i = 0; i < length; ++i) SmbusOut8(kBlockData, buffer[i]);
+    SmbusOut8(kControl, kBlock);
+    ClearStatusIfSet();
+    StartHost();
+    uint32_t s = 0;
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
+    s = SmbusIn8(kStatus);
+    if (s) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    return (s & kErrors) ? 0 : length;
+}
+
+const SmbusRoutineSet kIntelRoutinesA = {IntelReadByte,  IntelReadWord,  IntelReadBlockA,
+                                         IntelWriteByte, IntelWriteWord, IntelWriteBlockA};
+const SmbusRoutineSet kIntelRoutinesB = {IntelReadByte,  IntelReadWord,  IntelReadBlockB,
+                                         IntelWriteByte, IntelWriteWord, IntelWriteBlockB};
+const SmbusRoutineSet kIntelRoutinesC = {IntelReadByte,  IntelReadWord,  IntelReadBlockC,
+                                         IntelWriteByte, IntelWriteWord, IntelWriteBlockC};

@@ -1,0 +1,43 @@
+#include "smbus/smbus_nvidia.h"
+
+#include "smbus/smbus_port.h"
+
+namespace {
+
+constexpr uint32_t kProtocol = 0x00, kStatus = 0x01, kAddress = 0x02, kCommand = 0x03, kData = 0x04;
+constexpr uint8_t kDone = 0x80, kErrorCode = 0x1F;
+constexpr uint8_t kWriteByteData = 0x06, kReadByteData = 0x07;
+
+// The host needs well under a millisecond; one look now and one after 20 ms. A transfer
+// that ended with an error code (no acknowledge, time-out) failed: reporting it as done
+// would also keep the caller from trying the other port.
+bool Completed() {
+    uint8_t s = SmbusIn8(kStatus);
+    if (!(s & kDone)) {
+        SmbusSleep(20);
+        s = SmbusIn8(kStatus);
+        if (!(s & kDone)) return false;
+    }
+    return !(s & kErrorCode);
+}
+
+}  // namespace
+
+int NvidiaReadByte(uint8_t address, uint8_t command, uint8_t* value) {
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kProtocol, kReadByteData);
+    if (!Completed()) return 0;
+    *value = SmbusIn8(kData);
+    return 1;
+}
+
+int NvidiaWriteByte(uint8_t address, uint8_t command, uint8_t value) {
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kData, value);
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kProtocol, kWriteByteData);
+    return Completed() ? 1 : 0;
+}
+
+const SmbusRoutineSet kNvidiaRoutines = {NvidiaReadByte, nullptr, nullptr, NvidiaWriteByte, nullptr, nullptr};

@@ -1,0 +1,137 @@
+#include "smbus/smbus_sis.h"
+
+#include "smbus/smbus_port.h"
+
+namespace {
+
+constexpr uint32_t kStatus = 0x00, kControl = 0x02, kHostControl = 0x03, kAddress = 0x04, kCommand = 0x05;
+constexpr uint32_t kCount = 0x07, kData = 0x08;
+constexpr uint32_t kDeviceError = 0x02, kCollision = 0x04, kDone = 0x08, kChunk = 0x10;
+constexpr uint8_t kByteData = 0x12, kWordData = 0x13, kBlock = 0x15, kReset = 0x20;
+constexpr int kChunkSize = 8;
+constexpr int kPolls = 100;
+
+// Steps shared by every transfer before the start: a host still busy is reset once, the
+// stale status is cleared.
+bool Prepare() {
+    uint8_t h = SmbusIn8(kControl);
+    if (h & 0x03) {
+        SmbusOut8(kHostControl, kReset);
+        h = SmbusIn8(kControl);
+        if (h & 0x03) return false;
+    }
+    SmbusOut8(kControl, 0x20);
+    uint8_t s = SmbusIn8(kStatus);
+    SmbusOut8(kStatus, s & 0x1E);
+    return true;
+}
+
+bool Failed(uint32_t s) { return (s & (kDeviceError | kCollision)) != 0; }
+
+int Single(uint8_t address, uint8_t command, uint8_t protocol, const uint8_t* out, int outCount, uint8_t* in,
+           int inCount) {
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    for (int i = 0; i < outCount; ++i) SmbusOut8(kData + i, out[i]);
+    if (!Prepare()) return 0;
+    SmbusOut8(kHostControl, protocol);
+    SmbusSleep(10);
+    uint32_t s = 0;
+    if (!SmbusWaitStatus(kStatus, 8, kPolls + 1, 10, [](uint32_t v) { return (v & 0x0E) != 0; }, &s)) return 0;
+    if (Failed(s)) {
+        SmbusOut8(kStatus, 0x00);
+        return 0;
+    }
+    SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    SmbusIn8(kStatus);
+    for (int i = 0; i < inCount; ++i) in[i] = SmbusIn8(kData + i);
+    if (inCount) SmbusOut8(kStatus, 0x00);
+    return 1;
+}
+
+// A chunk is ready (or the transfer ended) when bit 4 or any of bits 1 to 3 is set.
+bool WaitChunk(uint32_t* s) {
+    return SmbusWaitStatus(kStatus, 8, kPolls, 10, [](uint32_t v) { return (v & (kChunk | 0x0E)) != 0; }, s);
+}
+
+}  // namespace
+
+int SisReadByte(uint8_t address, uint8_t command, uint8_t* value) {
+    return Single(address, command, kByteData, nullptr, 0, value, 1);
+}
+
+int SisReadWord(uint8_t address, uint8_t command, uint8_t* low, uint8_t* high) {
+    uint8_t data[2] = {*low, *high};
+    if (!Single(address, command, kWordData, nullptr, 0, data, 2)) return 0;
+    *low = data[0];
+    *high = data[1];
+    return 1;
+}
+
+int SisWriteByte(uint8_t address, uint8_t command, uint8_t value) {
+    return Single(address, command, kByteData, &value, 1, nullptr, 0);
+}
+
+int SisWriteWord(uint8_t address, uint8_t command, uint8_t low, uint8_t high) {
+    const uint8_t data[2] = {low, high};
+    return Single(address, command, kWordData, data, 2, nullptr, 0);
+}
+
+int SisReadBlock(uint8_t address, uint8_t command, uint8_t* buffer) {
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    if (!Prepare()) return 0;
+    SmbusOut8(kHostControl, kBlock);
+    SmbusSleep(50);
+    int count = 0, stored = 0;
+    bool first = true;
+    do {
+        uint32_t s = 0;
+        if (!WaitChunk(&s)) return 0;
+        if (Failed(s)) {
+            SmbusOut8(kStatus, 0x00);
+            return 0;
+        }
+        if (first) {
+            count = SmbusIn8(kCount);
+            if (count > kSmbusBlockMax) count = kSmbusBlockMax;
+            first = false;
+        }
+        for (int i = 0; i < kChunkSize && stored < count; ++i) buffer[stored++] = SmbusIn8(kData + i);
+        SmbusOut8(kStatus, kChunk);
+    } while (stored < count);
+    SmbusOut8(kStatus, 0x00);
+    return count;
+}
+
+int SisWriteBlock(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
+    if (!buffer || length < 1 || length > kSmbusBlockMax) return 0;
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kCount, static_cast<uint8_t>(length));
+    int sent = 0;
+    for (int i = 0; i < kChunkSize && sent < length; ++i) SmbusOut8(kData + i, buffer[sent++]);
+    if (!Prepare()) return 0;
+    SmbusOut8(kHostControl, kBlock);
+    SmbusSleep(10);
+    uint32_t s = 0;
+    if (!WaitChunk(&s)) return 0;
+    if (Failed(s)) {
+        SmbusOut8(kStatus, 0x00);
+        return 0;
+    }
+    while (sent < length) {
+        for (int i = 0; i < kChunkSize && sent < length; ++i) SmbusOut8(kData + i, buffer[sent++]);
+        SmbusOut8(kStatus, kChunk);
+        if (!WaitChunk(&s)) return 0;
+        if (Failed(s)) {
+            SmbusOut8(kStatus, 0x00);
+            return 0;
+        }
+    }
+    SmbusOut8(kStatus, 0x00);
+    return length;
+}
+
+const SmbusRoutineSet kSisRoutines = {SisReadByte,  SisReadWord,  SisReadBlock,
+                                      SisWriteByte, SisWriteWord, SisWriteBlock};
