@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(std::fabs(pll.fsbMhz - clamped) <= step / 2 + 1e-3)) std::abort();
         if (pll.vcoM < 0 || pll.vcoM > 32 || pll.vcoN < 0 || pll.vcoN > 509) std::abort();
     }
-    if (pll.SetAgp(agp) && (pll.agpM < 0 || pll.agpM > 10 || pll.agpN < 0 || pll.agpN > 126)) std::abort();
+    if (pll.FindAgpSetting(agp) && (pll.agpM < 0 || pll.agpM > 10 || pll.agpN < 0 || pll.agpN > 126)) std::abort();
+    pll.SetAgp(agp);
     pll.EncodeRegisters();
     pll.DumpRegisters(Sink());
     return 0;

@@ -139,9 +139,10 @@ int CPllIcs952607::FindAgpSetting(float mhz) {
 
 int CPllIcs952607::SetAgp(float mhz) {
     if (cpuDivider <= 0) return 0;  // nothing read yet
-    int found = FindAgpSetting(mhz);
+    // Without a setting the AGP PLL keeps its M and N (in mode 0 nothing of it is written).
+    FindAgpSetting(mhz);
     UpdateClocks();
-    return found;
+    return 1;
 }
 
 void CPllIcs952607::EncodeRegisters() {

@@ -25,7 +25,7 @@ public:
 
     // The largest M (at most 32) whose N for targetMhz stays at or below 509; 0 when none.
     int FindVcoSetting(float targetMhz);
-    // The AGP PLL's M (at most 10) and N (at most 126) for mhz; 0 when none (M, N kept).
+    // The AGP PLL's M (at most 10) and N (0 to 126) for mhz; 0 when none (M, N kept).
     int FindAgpSetting(float mhz);
     void UpdateAgpFromPll();
     void UpdateClocks();

@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"AgpFollowsTheVcoInMode0", Params({"AGP = 75"}), Chip(), 1, 200.0568, 66.6856},
         BatchCase{"AgpPll", Params({"AGP = 75"}), AgpPllChip(), 1, 200.0568, 74.6667},
         BatchCase{"FsbThenAgpPll", Params({"FSB = 250", "AGP = 75"}), AgpPllChip(), 2, 250.0568, 74.6667},
-        // Too slow for the AGP PLL: no setting, nothing sent.
-        BatchCase{"AgpWithoutASetting", Params({"AGP = 5"}), AgpPllChip(), 0, 200.0, 66.67},
+        // Too slow for the AGP PLL: its M and N stay as they were.
+        BatchCase{"AgpWithoutASetting", Params({"AGP = 5"}), AgpPllChip(), 1, 200.0568, 66.6667},
         BatchCase{"TenEntriesAtMost", ElevenFsbEntries(), Chip(), 10, 209.8508, 69.9503},
         BatchCase{"ShortByteCountChip", Params({"FSB = 210"}), Chip({{"byteCount", 9}}), 1, 209.8508, 69.9503},
         BatchCase{"FsbClampedToTheChip", Params({"FSB = 900"}), Chip(), 1, 499.9431, 166.6477}),

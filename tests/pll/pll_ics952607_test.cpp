@@ -207,14 +207,17 @@ TEST_F(Ics952607, UndefinedReferenceOnTheFirstReadLeavesAgpUnavailable) {
     EXPECT_EQ(pll.GetAgpDivider(), 255);
     EXPECT_LT(pll.agpMhz, 0);
     EXPECT_LT(pll.pciMhz, 0);
-    EXPECT_EQ(pll.SetAgp(66.0f), 0);
+    EXPECT_EQ(pll.FindAgpSetting(66.0f), 0);
+    EXPECT_EQ(pll.SetAgp(66.0f), 1);
+    EXPECT_LT(pll.agpMhz, 0);
 }
 
 TEST_F(Ics952607, AgpTargetsOutsideThePllKeepTheSetting) {
     StartAndRead(ChipOnTheBus({{"registers", "ff ff ff 7f ff 2a 2a"}}));
     // Too slow: N would be negative and wrap in its 7 bits. Too fast: no M gives N <= 126.
     for (float asked : {5.0f, 2000.0f}) {
-        EXPECT_EQ(pll.SetAgp(asked), 0) << asked;
+        EXPECT_EQ(pll.FindAgpSetting(asked), 0) << asked;
+        EXPECT_EQ(pll.SetAgp(asked), 1) << asked;
         EXPECT_EQ(pll.agpM, 10);
         EXPECT_EQ(pll.agpN, 42);
         EXPECT_NEAR(pll.agpMhz, 66.6667, 1e-3);

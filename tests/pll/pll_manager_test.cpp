@@ -42,6 +42,9 @@ std::string DumpOf(const CIcs952607Chip& chip, int count) {
 class PllManager : public ::testing::Test {
 protected:
     void Start(const nlohmann::json& devices, PllChipId id = 0x1952607) {
+        // One board at a time: its OS layer is in force while it lives.
+        manager.reset();
+        rig.reset();
         rig = std::make_unique<CSmbusRig>(devices);
         ASSERT_TRUE(rig->detected);
         manager = std::make_unique<CPllManager>(rig->pciBus.get(), rig->smbus.get());
