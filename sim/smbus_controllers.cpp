@@ -20,8 +20,9 @@ constexpr SmbusFunctionModel kModels[] = {
     // ICH, ICH0, ICH2, ICH3: no auxiliary registers, 16 ports.
     {"ich0-smbus", K::Ich, {{0x20, 0xFFF0, 0, 16}, {}}, {0x04, 0x01}, {0x40, 0x01},
      {{0x20, 1, 0xF0}, {0x21, 1, 0xFF}, {0x40, 1, 0x07}, {}}},
-    // PIIX4 power-management function: SMBBA at 0x90, host enable in SMBHSTCFG (0xD2) bit 0.
-    {"piix4-smbus", K::Buffered, {{0x90, 0xFFF0, 0, 16}, {}}, {0xD2, 0x01}, {},
+    // PIIX4 power-management function: SMBBA at 0x90, host enable in SMBHSTCFG (0xD2) bit 0;
+    // the host block is the ICH's without the auxiliary registers.
+    {"piix4-smbus", K::Ich, {{0x90, 0xFFF0, 0, 16}, {}}, {0xD2, 0x01}, {},
      {{0x90, 1, 0xF0}, {0x91, 1, 0xFF}, {0xD2, 1, 0x0F}, {}}},
     // VIA VT82C596/686: base at 0x90, host configuration 0xD2.
     {"via-smbus", K::Buffered, {{0x90, 0xFFF0, 0, 16}, {}}, {0xD2, 0x01}, {},
