@@ -82,6 +82,28 @@ TEST(DmiInfo, DefaultBoardFirmwareIsDecoded) {
     EXPECT_EQ(dmi.slotList->busClass, 7);
 }
 
+TEST(DmiInfo, EccBoardFirmwareIsDecoded) {
+    CSimRig rig(LoadBuiltInBoard("i875p"));
+    CDmiInfo dmi(&rig.Driver());
+    ASSERT_EQ(dmi.Read(), 1);
+    ASSERT_NE(dmi.boardList, nullptr);
+    EXPECT_STREQ(dmi.boardList->product, "P4C800-E");
+    ASSERT_NE(dmi.memCtrlList, nullptr);
+    EXPECT_STREQ(dmi.memCtrlList->errorDetect, "64-bit ECC");
+    EXPECT_EQ(dmi.memCtrlList->maxModuleMb, 2048);
+    ASSERT_NE(dmi.memArrayList, nullptr);
+    EXPECT_STREQ(dmi.memArrayList->eccName, "Single-bit ECC");
+    EXPECT_EQ(dmi.memArrayList->maxCapacityMb, 4096);
+    int total = 0;
+    for (const DmiMemDeviceInfo* d = dmi.memDeviceList; d; d = d->next) {
+        EXPECT_EQ(d->totalWidth, 72);  // 8 check bits per 64 data bits
+        EXPECT_EQ(d->dataWidth, 64);
+        total += d->sizeMb;
+    }
+    EXPECT_EQ(total, 2048);
+    EXPECT_FLOAT_EQ(dmi.processorList->multiplier, 14.0f);
+}
+
 struct EntryCase {
     const char* name;
     const char* anchor;

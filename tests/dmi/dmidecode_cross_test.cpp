@@ -204,8 +204,10 @@ protected:
     std::unique_ptr<CDmiInfo> dmi;
 };
 
-TEST_F(DmidecodeCrossCheck, DefaultBoardTable) {
-    auto entries = ReadBoth(LoadBuiltInBoard("default"), SmbiosAnchor::Legacy);
+class BuiltInBoardTables : public DmidecodeCrossCheck, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BuiltInBoardTables, DecodeAlike) {
+    auto entries = ReadBoth(LoadBuiltInBoard(GetParam()), SmbiosAnchor::Legacy);
     CompareBoard(entries);
     CompareProcessors(entries);
     CompareMemoryDevices(entries);
@@ -231,6 +233,8 @@ TEST_F(DmidecodeCrossCheck, DefaultBoardTable) {
         m = m->next;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, BuiltInBoardTables, ::testing::Values("default", "i875p"));
 
 TEST_F(DmidecodeCrossCheck, TableWithOtherSizesSpeedsAndSlots) {
     CSmbiosTableBuilder b;
