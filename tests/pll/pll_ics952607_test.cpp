@@ -276,6 +276,28 @@ TEST_F(Ics952607, NoChipNoRead) {
     EXPECT_FLOAT_EQ(pll.fsbMhz, 123.0f);
 }
 
+// The chip needs its pause after each block transfer; on the board's virtual clock it costs
+// no real time, and shows as elapsed board time.
+TEST_F(Ics952607, PausesAfterEveryBlockTransfer) {
+    Start(ChipOnTheBus({{"byteCount", 9}}));
+    CSimClock& clock = rig->Board().Clock();
+    auto elapsedMs = [&clock](auto&& step) {
+        int64_t start = clock.NowNs();
+        step();
+        return (clock.NowNs() - start) / 1000000;
+    };
+    // Read, fix-up write, second read: 500 + 500 + 200 ms and the bus time.
+    int64_t read = elapsedMs([this] { ASSERT_EQ(pll.ReadRegisters(), 1); });
+    EXPECT_GE(read, 1200);
+    EXPECT_LT(read, 1400);
+    int64_t again = elapsedMs([this] { ASSERT_EQ(pll.ReadRegisters(), 1); });
+    EXPECT_GE(again, 500);
+    EXPECT_LT(again, 600);
+    int64_t write = elapsedMs([this] { ASSERT_EQ(pll.WriteRegisters(), 1); });
+    EXPECT_GE(write, 500);
+    EXPECT_LT(write, 600);
+}
+
 TEST(Ics952607Dividers, CodesMapBothWays) {
     constexpr int kDividers[16] = {2, 3, 5, 7, 4, 6, 10, 14, 8, 12, 20, 28, 16, 24, 40, 56};
     for (int code = 0; code < 16; ++code) {
