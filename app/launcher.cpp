@@ -72,7 +72,7 @@ int RunOnHardware(const std::vector<std::string>& args, const LaunchHooks& hooks
 
 bool InteractiveRun(const std::vector<std::string>& args) {
     std::string text = Join(args);
-    return text.find("-file=") == std::string::npos;
+    return text.find("-file=") == std::string::npos && text.find("-report") == std::string::npos;
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ std::string DefaultStatePath();
 std::string ProgramDirectory();
 
 constexpr const char* kUsage =
-    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-sim=<board file> | -hw]\n"
-    "  -file=<path>  apply the FSB and AGP values of a parameter file and end (no window)\n"
-    "  -log=<path>   write the detected board and every PLL register block to a log file\n"
-    "  -sim=<path>   run on the simulated board of a board file (default: the built-in board)\n"
-    "  -hw           run on this machine's hardware (root, x86; changes the real clocks)\n";
+    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw]\n"
+    "  -file=<path>    apply the FSB and AGP values of a parameter file and end (no window)\n"
+    "  -log=<path>     write the detected board and every PLL register block to a log file\n"
+    "  -report         print what was detected (processor, PCI, chipset, SMBus, clock chip, SMBIOS) and end\n"
+    "  -report=<path>  write the same report as JSON to a file\n"
+    "  -sim=<path>     run on the simulated board of a board file (default: the built-in board)\n"
+    "  -hw             run on this machine's hardware (root, x86; changes the real clocks)\n";

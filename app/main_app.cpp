@@ -3,10 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/report.h"
+#include "app/report_text.h"
 #include "app/system.h"
 #include "platform/os.h"
 
-CMainApp::CMainApp() : fileMode(0), logMode(0), status(kOk), mutex(NULL_HANDLE) { path[0] = 0; }
+CMainApp::CMainApp() : fileMode(0), logMode(0), reportMode(0), status(kOk), mutex(NULL_HANDLE) {
+    path[0] = 0;
+    reportPath[0] = 0;
+}
 
 CMainApp::~CMainApp() = default;
 
@@ -36,6 +41,33 @@ void CMainApp::ReadCommandLine() {
     }
 }
 
+void CMainApp::ReadReportSwitch() {
+    const char* text = commandLineText.c_str();
+    for (const char* at = std::strstr(text, "-report"); at; at = std::strstr(at + 1, "-report")) {
+        char next = at[7];
+        if (next == '=') {
+            ScanSwitch(at, "-report=", reportPath);
+            reportMode = reportPath[0] ? 1 : 0;
+            return;
+        }
+        if (next == 0 || next == ' ' || next == '\t') {
+            reportMode = 1;
+            return;
+        }
+    }
+}
+
+namespace {
+// The failure a report run met instead of a message box.
+ReportFailure g_reportFailure;
+bool g_reportFailed = false;
+void CollectFailure(const char* text, const char* caption) {
+    if (g_reportFailed) return;  // the first failure is the one that stopped start-up
+    g_reportFailure = {caption ? caption : "", text ? text : ""};
+    g_reportFailed = true;
+}
+}  // namespace
+
 BOOL CMainApp::InitInstance() {
     mutex = Os().CreateMutexNamed("Pulsmark", TRUE_);
     if (Os().GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -43,6 +75,34 @@ BOOL CMainApp::InitInstance() {
         return FALSE_;
     }
     ReadCommandLine();
+    ReadReportSwitch();
+    if (!reportMode) return StartUp();
+    g_reportFailed = false;
+    SetMessageSink(CollectFailure);
+    BOOL result = StartUp();
+    SetMessageSink(nullptr);
+    WriteReport();
+    return result;
+}
+
+void CMainApp::WriteReport() {
+    ReportJson report = BuildReport(g_system, g_reportFailed ? &g_reportFailure : nullptr);
+    if (g_reportFailed) status = kFailed;
+    if (reportPath[0] == 0) {
+        std::fputs(RenderReportText(report).c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    FILE* out = std::fopen(reportPath, "w");
+    bool ok = out && std::fputs((report.dump(2) + "\n").c_str(), out) >= 0;
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "pulsmark: cannot write the report to %s\n", reportPath);
+        status = kFailed;
+    }
+}
+
+BOOL CMainApp::StartUp() {
     g_system = new CSystem;
 
     CDriver* driver = g_system->driver;
@@ -65,6 +125,11 @@ BOOL CMainApp::InitInstance() {
     if (!g_system->Initialize()) {
         status = kFailed;
         return FALSE_;
+    }
+    if (reportMode) {
+        // What the chip holds now; nothing is written to it.
+        g_system->ReadClocks();
+        return TRUE_;
     }
 
     if (fileMode) {

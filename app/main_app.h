@@ -15,6 +15,8 @@ public:
     virtual BOOL InitInstance();
     virtual int ExitInstance();
     void ReadCommandLine();
+    // "-report" (text on stdout) or "-report=<path>" (JSON to the path).
+    void ReadReportSwitch();
 
     // What the framework does around the two: start-up, then exit; returns the exit status.
     int Run(const std::string& commandLine);
@@ -22,6 +24,8 @@ public:
     int fileMode;
     int logMode;
     char path[256];
+    int reportMode;
+    char reportPath[256];
 
     // Everything after the program name.
     std::string commandLineText;
@@ -35,6 +39,8 @@ public:
     int status;
 
 private:
+    BOOL StartUp();
+    void WriteReport();
     Handle mutex;
 };
 

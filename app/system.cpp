@@ -7,7 +7,19 @@
 
 CSystem* g_system = nullptr;
 
-void ShowError(const char* text, const char* caption) { Os().MessageBox(text, caption, MB_OK | MB_ICONWARNING); }
+namespace {
+MessageSink g_messageSink = nullptr;
+}
+
+void SetMessageSink(MessageSink sink) { g_messageSink = sink; }
+
+void ShowError(const char* text, const char* caption) {
+    if (g_messageSink) {
+        g_messageSink(text, caption);
+        return;
+    }
+    Os().MessageBox(text, caption, MB_OK | MB_ICONWARNING);
+}
 
 CSystem::CSystem() {
     driver = new CDriver;
@@ -60,12 +72,17 @@ int CSystem::IsSupportedChipset() {
 int CSystem::Initialize() {
     int error = 0;
     driver->Open(&error);  // a closed connection only makes every request fail harmlessly
+    reached = kProcessors;
     cpu->Detect();
     const int index = cpu->selected;
+    reached = kPciBus;
     pciBus->Enumerate();
+    reached = kChipset;
     chipset->Identify();
     if (!IsSupportedChipset()) return Fail(kChipsetMismatch);
+    reached = kSmbus;
     if (!smbus->Detect()) return Fail(kSmbusNotFound);
+    reached = kSmbios;
     dmi->Read();
 
     if (cpu->records && index < cpu->numLogical) {
@@ -89,8 +106,10 @@ int CSystem::Initialize() {
     pllManager->chipId = kIcs952607;
     if (logging) pllManager->SetLog(logFile);
     pllManager->cpuBusMhz = cpu->records && cpu->numLogical > 0 ? cpu->records[0].busClockMhz : -1.0f;
+    reached = kPll;
     if (pllManager->Initialize()) {
         driver->Close();
+        reached = kReady;
         return 1;
     }
     return Fail(kPllNotFound);

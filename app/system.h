@@ -40,7 +40,9 @@ public:
     int ReadParamFile(const char* path);
     int RunBatch();
 
-    // The text of the failure that stopped Initialize, or null (for the report).
+    // How far detection came, and the text of the failure that stopped it (for the report).
+    enum Stage { kNotStarted, kProcessors, kPciBus, kChipset, kSmbus, kSmbios, kPll, kReady };
+    Stage reached = kNotStarted;
     const char* failure = nullptr;
 
     CDriver* driver;
@@ -63,3 +65,6 @@ extern CSystem* g_system;
 
 // A message box as the system object shows its failures: warning icon, OK, no owner.
 void ShowError(const char* text, const char* caption);
+// Where failures go instead of a message box (the report collects them); null restores boxes.
+using MessageSink = void (*)(const char* text, const char* caption);
+void SetMessageSink(MessageSink sink);

@@ -1,0 +1,166 @@
+// The identification report: what it says about the built-in boards, what it still says
+// when start-up stops, and that both forms are readable (JSON by a real parser, text by eye).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "app/main_app.h"
+#include "support/test_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct ReportRun {
+    AppRun run;
+    json report;
+};
+
+ReportRun JsonReport(const json& board) {
+    std::string dir = MakeTempDir();
+    ReportRun r;
+    r.run = RunApp(board, {"-report=" + dir + "/report.json"});
+    r.report = json::parse(ReadWholeFile(dir + "/report.json"), nullptr, false);
+    return r;
+}
+
+json ForeignChipsetBoard() {
+    json board = LoadBuiltInBoard("default");
+    for (auto& f : board["pci"]["functions"])
+        if (f["address"] == "00:00.0") f["set"] = {{"0x00", "86 80 80 35"}};
+    return board;
+}
+
+struct BoardExpectation {
+    const char* board;
+    const char* hostModel;
+    const char* ratioText;
+    int ecc;
+    const char* boardMaker;
+};
+void PrintTo(const BoardExpectation& c, std::ostream* os) { *os << c.board; }
+
+class ReportOfBuiltInBoards : public ::testing::TestWithParam<BoardExpectation> {};
+
+TEST_P(ReportOfBuiltInBoards, ShowsWhatTheBoardIs) {
+    const BoardExpectation& e = GetParam();
+    ReportRun r = JsonReport(LoadBuiltInBoard(e.board));
+    ASSERT_FALSE(r.report.is_discarded());
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_TRUE(r.run.messages.empty());  // a report shows no message box
+    EXPECT_EQ(r.report["result"]["status"], "ready");
+
+    const json& cpu = r.report["processors"]["records"][0];
+    EXPECT_EQ(cpu["vendorId"], "GenuineIntel");
+    EXPECT_EQ(cpu["codeName"], "Northwood");
+    EXPECT_DOUBLE_EQ(cpu["multiplier"].get<double>(), 14.0);
+    EXPECT_NEAR(cpu["busClockMhz"].get<double>(), 200.0, 0.2);
+    EXPECT_NEAR(cpu["clockMhz"].get<double>(), 2800.0, 2.8);
+
+    const json& chipset = r.report["chipset"];
+    const json& host = chipset["northBridges"][chipset["hostBridge"].get<int>()];
+    EXPECT_EQ(host["vendorName"], "Intel");
+    EXPECT_EQ(host["modelName"], e.hostModel);
+    EXPECT_EQ(chipset["memoryInfo"]["ratioText"], e.ratioText);
+    EXPECT_EQ(chipset["memoryInfo"]["ecc"], e.ecc);
+    EXPECT_EQ(chipset["southBridge"]["deviceId"], "0x24D0");
+
+    EXPECT_EQ(r.report["smbus"]["deviceId"], "0x24D3");
+    EXPECT_EQ(r.report["smbus"]["routines"].get<std::string>().rfind("Intel", 0), 0u);
+    EXPECT_EQ(r.report["pll"]["part"], "ICS952607");
+    EXPECT_EQ(r.report["pll"]["class"], "CPllIcs952607");
+    EXPECT_NEAR(r.report["pll"]["fsbMhz"].get<double>(), 200.0, 0.1);
+    EXPECT_EQ(r.report["smbios"]["boardList"][0]["manufacturer"], e.boardMaker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, ReportOfBuiltInBoards,
+    ::testing::Values(BoardExpectation{"default", "i865P/PE/G/i848P", "3:2", 0, "ASUSTeK Computer INC."},
+                      BoardExpectation{"i875p", "i875P", "1:1", 1, "ASUSTeK Computer INC."}),
+    [](const auto& info) { return std::string(info.param.board); });
+
+TEST(Report, WritesNothingToTheClockChip) {
+    json board = LoadBuiltInBoard("default");
+    std::string dir = MakeTempDir();
+    AppRun before = RunApp(board, {"-report=" + dir + "/a.json"});
+    json state = before.boardAfter["state"];
+    AppRun after = RunApp(before.boardAfter, {"-report=" + dir + "/b.json"});
+    EXPECT_EQ(after.boardAfter["state"], state);
+}
+
+TEST(Report, RefusedChipsetStillReportsItsHostBridge) {
+    ReportRun r = JsonReport(ForeignChipsetBoard());
+    ASSERT_FALSE(r.report.is_discarded());
+    EXPECT_NE(r.run.status, 0);
+    EXPECT_TRUE(r.run.messages.empty());
+    EXPECT_EQ(r.report["result"]["status"], "failed");
+    EXPECT_EQ(r.report["result"]["message"], "The chipset does not match");
+    EXPECT_EQ(r.report["result"]["caption"], "Puls Mark Error");
+    const json& chipset = r.report["chipset"];
+    ASSERT_GE(chipset["hostBridge"].get<int>(), 0);
+    EXPECT_EQ(chipset["northBridges"][chipset["hostBridge"].get<int>()]["deviceId"], "0x3580");
+    EXPECT_TRUE(r.report.contains("processors"));
+    EXPECT_FALSE(r.report.contains("smbus"));  // detection stopped before it
+    EXPECT_FALSE(r.report.contains("pll"));
+}
+
+TEST(Report, DriverFailureIsNamed) {
+    json board = LoadBuiltInBoard("default");
+    board["os"]["platform"] = "unsupported";
+    ReportRun r = JsonReport(board);
+    EXPECT_NE(r.run.status, 0);
+    EXPECT_EQ(r.report["result"]["message"], "An error occured when opening the driver !");
+    EXPECT_FALSE(r.report.contains("processors"));
+}
+
+TEST(Report, JsonParsesWithPython) {
+    if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    std::string dir = MakeTempDir();
+    RunApp(LoadBuiltInBoard("default"), {"-report=" + dir + "/report.json"});
+    std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                          "sys.exit(0 if d[\"pll\"][\"part\"]==\"ICS952607\" else 1)' " + dir + "/report.json";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(Report, UnwritablePathFails) {
+    AppRun run = RunApp(LoadBuiltInBoard("default"), {"-report=/nonexistent/dir/report.json"});
+    EXPECT_NE(run.status, 0);
+}
+
+// The text form: one titled section per subsystem, and inside each block of fields the
+// colons line up.
+TEST(Report, TextHasOneSectionPerSubsystemWithAlignedFields) {
+    ::testing::internal::CaptureStdout();
+    AppRun run = RunApp(LoadBuiltInBoard("default"), {"-report"});
+    std::string text = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.status, 0);
+    for (const char* title : {"Result\n------\n", "Processors\n----------\n", "PCI devices\n-----------\n",
+                              "Chipset\n-------\n", "SMBus controller\n", "SMBIOS\n", "Clock chip (PLL)\n"})
+        EXPECT_NE(text.find(title), std::string::npos) << title;
+
+    std::istringstream lines(text);
+    std::string line;
+    std::regex field(R"(^( *)(\S+) +: ?.*$)");
+    size_t indent = std::string::npos, column = 0;
+    int blocks = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, field)) {
+            indent = std::string::npos;  // a block ends at any other line
+            continue;
+        }
+        size_t colon = line.find(" : ") != std::string::npos ? line.find(" : ") : line.find(" :");
+        if (indent != m[1].length()) {
+            indent = m[1].length();
+            column = colon;
+            ++blocks;
+            continue;
+        }
+        EXPECT_EQ(colon, column) << line;
+    }
+    EXPECT_GT(blocks, 10);
+}
+
+}  // namespace
