@@ -86,11 +86,21 @@ std::string ProgramDirectory() {
     return path.substr(0, path.rfind('/'));
 }
 
-std::string DefaultStatePath() {
+std::string DefaultStatePath() { return BuiltInStatePath("default"); }
+
+std::string BuiltInStatePath(const std::string& name) {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
     std::string base = state && *state ? state : std::string(home && *home ? home : "/tmp") + "/.local/state";
-    return base + "/pulsmark/default-board-state.json";
+    return base + "/pulsmark/" + name + "-board-state.json";
+}
+
+std::string BuiltInBoardPath(const std::string& name) {
+    for (const char* folder : {"/boards/", "/boards/variants/"}) {
+        std::string path = ProgramDirectory() + folder + name + ".json";
+        if (::access(path.c_str(), R_OK) == 0) return path;
+    }
+    return "";
 }
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
@@ -121,11 +131,19 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) 
     const bool virtualClock = hooks.virtualClock >= 0 ? hooks.virtualClock != 0 : !dialog;
     const CSimClock::Mode mode = virtualClock ? CSimClock::Mode::Virtual : CSimClock::Mode::Real;
 
-    // The built-in board keeps its state in the user's state directory; a given board file
-    // keeps it in itself.
-    const bool builtIn = options.boardPath.empty();
-    const std::string boardPath = builtIn ? ProgramDirectory() + "/boards/default.json" : options.boardPath;
-    const std::string statePath = builtIn ? DefaultStatePath() : boardPath;
+    // A built-in board (the default one, or one named without a path) keeps its state in the
+    // user's state directory; a board file given by its path keeps it in itself.
+    std::string builtInName = options.boardPath.empty() ? "default" : "";
+    if (!options.boardPath.empty() && options.boardPath.find('/') == std::string::npos &&
+        options.boardPath.find('.') == std::string::npos)
+        builtInName = options.boardPath;
+    const bool builtIn = !builtInName.empty();
+    const std::string boardPath = builtIn ? BuiltInBoardPath(builtInName) : options.boardPath;
+    if (boardPath.empty()) {
+        std::fprintf(stderr, "pulsmark: there is no built-in board named \"%s\"\n", builtInName.c_str());
+        return CMainApp::kFailed;
+    }
+    const std::string statePath = builtIn ? BuiltInStatePath(builtInName) : boardPath;
     nlohmann::json document;
     std::string error;
     if (!ReadBoardDocument(boardPath, &document, &error)) {

@@ -37,8 +37,11 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
 // Runs the program with args (without the program name); returns the exit status.
 int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks);
 
-// Where the built-in board keeps its state between runs.
+// Where a built-in board keeps its state between runs.
 std::string DefaultStatePath();
+std::string BuiltInStatePath(const std::string& name);
+// The file of a built-in board by name (boards/<name>.json beside the program), or empty.
+std::string BuiltInBoardPath(const std::string& name);
 // The directory the program file lies in.
 std::string ProgramDirectory();
 
@@ -48,5 +51,6 @@ constexpr const char* kUsage =
     "  -log=<path>     write the detected board and every PLL register block to a log file\n"
     "  -report         print what was detected (processor, PCI, chipset, SMBus, clock chip, SMBIOS) and end\n"
     "  -report=<path>  write the same report as JSON to a file\n"
-    "  -sim=<path>     run on the simulated board of a board file (default: the built-in board)\n"
+    "  -sim=<board>    run on a simulated board: a board file, or the name of a built-in one\n"
+    "                  (default, i875p, pll-behind-mux, short-byte-count, no-clock-chip)\n"
     "  -hw             run on this machine's hardware (root, x86; changes the real clocks)\n";
