@@ -208,3 +208,36 @@ TEST(AmdProtocol, AByteWriteAfterAWordReadStaysAByteWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NoProtocol, OperationsWithoutARoutineFailAndReadAllOnes) {
+    CSmbusTestRig rig(SmbusBoard({SmbusFunctionEntry("00:07.2", "generic", "22 10 6a 74 01 00 00 00 01 00 05 0c")},
+                                 {SmbusDevice(kFile, "register-file")}));
+    CSmbus& s = rig.Smbus();
+    ASSERT_EQ(s.Detect(), 1) << "the AMD-8111 is recognised";
+    uint8_t value = 0, buffer[32] = {};
+    uint16_t word = 0;
+    EXPECT_EQ(s.ReadByte(kFile, 0, &value), 0);
+    EXPECT_EQ(value, 0xFF);
+    EXPECT_EQ(s.ReadWord(kFile, 0, &word), 0);
+    EXPECT_EQ(word, 0xFFFF);
+    EXPECT_EQ(s.ReadBlock(kFile, 0, buffer), 0);
+    EXPECT_EQ(s.WriteByte(kFile, 0, 1), 0);
+    EXPECT_EQ(s.WriteWord(kFile, 0, 1), 0);
+    EXPECT_EQ(s.WriteBlock(kFile, 0, buffer, 1), 0);
+}
+
+// Without the SMBus function the walk fails, but the bridge's own host stays bound and works.
+TEST(SisLpcHost, TheRoutinesBoundByTheBridgeReachItsHost) {
+    CSmbusTestRig rig(SmbusBoard({SmbusFunctionEntry("00:02.0", "sis964-lpc", "39 10 64 09 07 00 00 00 01 00 01 06",
+                                                     {{"0x74", "01 08"}})},
+                                 {SmbusDevice(kFile, "register-file", {{"bytes", "0a 0b 0c"}})}));
+    ASSERT_EQ(rig.Smbus().Detect(), 0);
+    EXPECT_EQ(g_smbusBase, 0x8E0u);
+    uint8_t value = 0;
+    ASSERT_EQ(rig.Smbus().ReadByte(kFile, 0x02, &value), 1);
+    EXPECT_EQ(value, 0x0C);
+}
+
+}  // namespace
