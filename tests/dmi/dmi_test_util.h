@@ -2,6 +2,7 @@
 // table bytes, and board documents carrying a given table.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
