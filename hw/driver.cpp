@@ -227,6 +227,10 @@ int CDriver::MeasureCpuClock(uint32_t* first, uint32_t* second) {
     return !(*first == 0xFFFFFFFFu && *second == 0xFFFFFFFFu);
 }
 
+namespace {
+constexpr int kMaxTimerPolls = 1000000;
+}
+
 double CDriver::MeasureClockInProcess() {
     // Timer channel 2 counts down from 0xFFFF at 1.1931817 MHz; 15000 ticks (about 12.6 ms)
     // against the time-stamp counter give the clock.
@@ -251,7 +255,9 @@ double CDriver::MeasureClockInProcess() {
     uint32_t start = readCount();
     double t0 = readTsc();
     // A count that reads above the start ends the loop too (the unsigned difference is huge).
-    while (!failed && static_cast<uint32_t>(start - readCount()) < 15000u) {
+    // A timer that never moves ends it after as many polls as 15000 ticks could ever take.
+    for (int polls = 0; !failed && static_cast<uint32_t>(start - readCount()) < 15000u; ++polls) {
+        if (polls >= kMaxTimerPolls) failed = true;
     }
     uint32_t end = readCount();
     double t1 = readTsc();

@@ -121,3 +121,26 @@ TEST(DriverRequests, UnsupportedPlatformFailsEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timer whose count never moves: the measurement gives up instead of waiting forever.
+class CStuckTimer : public CIoDevice {
+public:
+    uint32_t In(uint16_t, int) override { return 0x12; }
+    void Out(uint16_t, int, uint32_t) override {}
+};
+
+TEST(DriverRequests, InProcessMeasurementEndsOnAStuckTimer) {
+    nlohmann::json board = LoadBuiltInBoard("default");
+    board["os"]["platform"] = "9x";
+    CSimRig rig(board);
+    CDriver& driver = rig.Driver();
+    CStuckTimer stuck;
+    rig.Board().Io().Map(0x42, 1, &stuck);
+    uint32_t first = 0, second = 0;
+    driver.MeasureCpuClock(&first, &second);
+    EXPECT_EQ(second, 0u);  // no clock could be measured
+}
+
+}  // namespace
