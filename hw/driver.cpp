@@ -228,7 +228,7 @@ int CDriver::MeasureCpuClock(uint32_t* first, uint32_t* second) {
 }
 
 namespace {
-constexpr int kMaxTimerPolls = 1000000;
+constexpr int kMaxTimerPolls = 200000;  // each poll is two port reads of a microsecond or more
 }
 
 double CDriver::MeasureClockInProcess() {
