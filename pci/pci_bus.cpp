@@ -1,6 +1,7 @@
 #include "pci/pci_bus.h"
 
 #include <new>
+#include <vector>
 
 CDriver* g_driver = nullptr;
 
@@ -132,33 +133,33 @@ void CPciBus::Enumerate() {
 
     int slots = 0, functions = 0;
     DetectConfigMechanism(&slots, &functions);
-    int count = 0;
-    Walk(slots, functions, [&count](int, int, int, uint32_t) { ++count; });
-    if (count == 0) return;
+    // One walk finds the present functions; the records are then filled from the list, so
+    // the slots (4096 probes on mechanism 1) are probed once, not twice.
+    struct Found {
+        int bus, device, function;
+        uint32_t id;
+    };
+    std::vector<Found> found;
+    Walk(slots, functions, [&found](int bus, int device, int function, uint32_t id) {
+        found.push_back({bus, device, function, id});
+    });
+    if (found.empty()) return;
 
-    devices = new (std::nothrow) PciDeviceRecord[count];
+    devices = new (std::nothrow) PciDeviceRecord[found.size()];
     if (!devices) return;
-    deviceCount = count;
-    int k = 0;
-    Walk(slots, functions, [this, &k](int bus, int device, int function, uint32_t id) {
-        if (k >= deviceCount) return;
-        PciDeviceRecord& r = devices[k++];
-        r.vendorId = static_cast<int>(id & 0xFFFF);
-        r.deviceId = static_cast<int>(id >> 16);
-        r.bus = bus;
-        r.device = device;
-        r.function = function;
+    deviceCount = static_cast<int>(found.size());
+    for (int k = 0; k < deviceCount; ++k) {
+        PciDeviceRecord& r = devices[k];
+        r.vendorId = static_cast<int>(found[k].id & 0xFFFF);
+        r.deviceId = static_cast<int>(found[k].id >> 16);
+        r.bus = found[k].bus;
+        r.device = found[k].device;
+        r.function = found[k].function;
         r.revision = static_cast<int>(r.ReadConfig(0x08) & 0xFF);
         uint32_t w = r.ReadConfig(0x0A);
         r.baseClass = static_cast<int>((w >> 8) & 0xFF);
         r.subClass = static_cast<int>(w & 0xFF);
         r.ReadDetails();
-    });
-    // A function that went away between the passes leaves no record of -1s behind.
-    deviceCount = k;
-    if (deviceCount == 0) {
-        delete[] devices;
-        devices = nullptr;
     }
 }
 
