@@ -21,9 +21,9 @@ constexpr SmbusSetAndCheck kPiix4Host = {0xD2, 0, 0xD0, 0x10000};
 // The AMD PM function's I/O enable.
 constexpr SmbusSetAndCheck kAmdPmIo = {0x41, 7, 0x40, 0x8000};
 
-const SmbusRoutineSet* const kA = &kIntelRoutinesA;
-const SmbusRoutineSet* const kB = &kIntelRoutinesB;
-const SmbusRoutineSet* const kC = &kIntelRoutinesC;
+constexpr const SmbusRoutineSet* kA = &kIntelRoutinesA;
+constexpr const SmbusRoutineSet* kB = &kIntelRoutinesB;
+constexpr const SmbusRoutineSet* kC = &kIntelRoutinesC;
 
 constexpr SmbusControllerRow kRows[] = {
     // vendor  device  I/O on  set and check  rule     base     reg   reg2  mask    add    routines          outcome
