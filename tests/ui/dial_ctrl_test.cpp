@@ -18,6 +18,7 @@ struct AngleCase {
     int expectedValue;
     double expectedAngle;
 };
+void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.value << " of " << c.min << "-" << c.max; }
 
 class DialAngles : public ::testing::TestWithParam<AngleCase> {};
 
@@ -63,6 +64,7 @@ struct PointCase {
     int x, y;
     double angle;
 };
+void PrintTo(const PointCase& c, std::ostream* os) { *os << "(" << c.x << "," << c.y << ")"; }
 
 class DialPointAngles : public ::testing::TestWithParam<PointCase> {};
 
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DialPointAngles,
                                            PointCase{34, 14, 45.0}, PointCase{14, 14, 135.0},
                                            PointCase{14, 34, 225.0}, PointCase{34, 34, 315.0}));
 
-class DialInDialog : public ::testing::Test {
+class DialInDialog : public CApplicationFirst, public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureApplication();
@@ -160,6 +162,7 @@ struct NeedleCase {
     int value;
     QPoint from, to;
 };
+void PrintTo(const NeedleCase& c, std::ostream* os) { *os << "value " << c.value; }
 
 class DialNeedle : public ::testing::TestWithParam<NeedleCase> {};
 

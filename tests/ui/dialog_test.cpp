@@ -20,6 +20,7 @@ struct UnitCase {
     int x, y, cx, cy;
     QRect pixels;
 };
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.x << "," << c.y << " " << c.cx << "x" << c.cy; }
 
 class DialogUnits : public ::testing::TestWithParam<UnitCase> {};
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-class SliderInDialog : public ::testing::Test {
+class SliderInDialog : public CApplicationFirst, public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureApplication();
@@ -42,6 +42,7 @@ struct PosCase {
     int pos;
     int thumbX;
 };
+void PrintTo(const PosCase& c, std::ostream* os) { *os << "pos " << c.pos; }
 
 class SliderPositions : public SliderInDialog, public ::testing::WithParamInterface<PosCase> {};
 

@@ -23,6 +23,7 @@ struct CommandCase {
     std::vector<std::string> registered;
     std::vector<std::string> command;
 };
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.what; }
 
 class OpenCommand : public ::testing::TestWithParam<CommandCase> {};
 
@@ -49,6 +50,7 @@ struct OpenCase {
     int result;
     std::vector<std::vector<std::string>> ran;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.what; }
 
 class OpenAddress : public ::testing::TestWithParam<OpenCase> {};
 
@@ -89,6 +91,7 @@ struct ErrorCase {
     int code;
     const char* text;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "code " << c.code; }
 
 class OpenErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -129,7 +132,7 @@ TEST(OpenErrorBox, ShowsAWarningCaptionedWithTheProgramsName) {
 }
 
 // The about box's link, on a fake desktop.
-class LinkInAboutBox : public ::testing::Test {
+class LinkInAboutBox : public CApplicationFirst, public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureApplication();

@@ -20,6 +20,7 @@ struct ExecCase {
     const char* exec;
     std::vector<std::string> argv;
 };
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << "'" << c.exec << "'"; }
 
 class DesktopExec : public ::testing::TestWithParam<ExecCase> {};
 

@@ -13,6 +13,10 @@
 
 // The application object, made once with the classic look (offscreen platform in tests).
 void EnsureApplication();
+// A first base for fixtures whose members need the application already.
+struct CApplicationFirst {
+    CApplicationFirst() { EnsureApplication(); }
+};
 // Makes a shown window the active one so that it takes the keyboard focus.
 void Activate(QWidget* window);
 // What the widget shows, as an image of its own size.

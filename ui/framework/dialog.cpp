@@ -130,6 +130,7 @@ BOOL CDialog::BuildWindow() {
 void CDialog::DeleteWindow() {
     QWidget* window = UnsubclassWindow();
     items.clear();
+    focusWhileDisabled = 0;
     delete window;
 }
 
@@ -203,7 +204,15 @@ std::string CDialog::GetDlgItemText(int id) const {
 }
 
 void CDialog::EnableDlgItem(int id, BOOL enable) {
-    if (QWidget* widget = GetDlgItem(id)) widget->setEnabled(enable != 0);
+    QWidget* widget = GetDlgItem(id);
+    if (!widget) return;
+    // A control keeps the focus while it is disabled for a moment (Qt would hand it on).
+    if (!enable && widget->hasFocus()) focusWhileDisabled = id;
+    widget->setEnabled(enable != 0);
+    if (enable && focusWhileDisabled == id) {
+        focusWhileDisabled = 0;
+        widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 BOOL CDialog::IsDlgItemEnabled(int id) const {

@@ -85,4 +85,5 @@ private:
 
     std::map<int, QWidget*> items;
     bool modal = false;
+    int focusWhileDisabled = 0;
 };
