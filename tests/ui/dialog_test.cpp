@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ui/framework/bitmap.h"
 #include "ui/framework/framework_window.h"
+#include "ui/framework/resources.h"
 #include "ui/framework/sys_color.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/resource.h"
@@ -211,6 +213,30 @@ TEST(SystemColors, ComeFromTheApplicationPalette) {
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), qRgb(212, 208, 200));
     EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), qRgb(255, 255, 255));
     EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), qRgb(128, 128, 128));
+}
+
+TEST(Resources, BitmapsAndTheIconHaveTheirSizes) {
+    EnsureApplication();
+    struct Case {
+        int id;
+        QSize size;
+    };
+    for (const Case& c : {Case{IDB_DIAL_FACE, {50, 50}}, Case{IDB_GLOBE, {32, 32}}, Case{IDB_SLIDER_THUMB, {29, 12}}}) {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(c.id));
+        EXPECT_EQ(bitmap.GetSize(), c.size) << c.id;
+    }
+    CBitmap none;
+    EXPECT_FALSE(none.LoadBitmap(999));
+    const QIcon icon = LoadIconResource(IDI_MAINFRAME);
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(LoadIconResource(999).isNull());
+    // The icon is round: its corners are transparent.
+    const QImage big = icon.pixmap(32, 32).toImage();
+    EXPECT_EQ(qAlpha(big.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(big.pixel(16, 16)), 255);
 }
 
 TEST(WaitCursor, ShowsWhileItLivesAndNests) {
