@@ -164,12 +164,48 @@ void BuildMemorySection(const json& s, const BoardContext& context) {
     }
 }
 
+// A board file may start from another one ("base"): the base's members, with its own
+// paths made absolute, then this file's members over them. The base's saved state is not
+// taken over.
+json ResolveBase(const json& document, const std::string& directory, int depth) {
+    if (!document.is_object() || !document.contains("base")) return document;
+    if (depth >= 8) throw CBoardError("base: more than 8 levels (does a board name itself?)");
+    const std::string path = ResolveBoardPath(directory, JsonStringOr(document, "base", "", "base"));
+    json base;
+    std::string error;
+    if (!ReadBoardDocument(path, &base, &error)) throw CBoardError("base: " + error);
+    if (!base.is_object()) throw CBoardError("base: " + path + " holds no board");
+    const std::string baseDirectory = BoardDirectory(path);
+    AbsolutizeBoardPaths(base, baseDirectory);
+    json merged = ResolveBase(base, baseDirectory, depth + 1);
+    merged.erase("state");
+    for (const auto& [key, value] : document.items())
+        if (key != "base") merged[key] = value;
+    return merged;
+}
+
 }  // namespace
 
-LoadedBoard BuildBoard(const json& document, const std::string& directory, CSimClock::Mode mode) {
+void AbsolutizeBoardPaths(json& document, const std::string& directory) {
+    if (document.is_object()) {
+        for (auto& [key, value] : document.items()) {
+            if ((key == "file" || key == "dump" || key == "dumpBin" || key == "base") && value.is_string()) {
+                std::string path = value.get<std::string>();
+                if (!path.empty() && path[0] != '/') value = directory + "/" + path;
+            } else {
+                AbsolutizeBoardPaths(value, directory);
+            }
+        }
+    } else if (document.is_array()) {
+        for (auto& value : document) AbsolutizeBoardPaths(value, directory);
+    }
+}
+
+LoadedBoard BuildBoard(const json& original, const std::string& directory, CSimClock::Mode mode) {
     LoadedBoard loaded;
-    loaded.document = document;
+    loaded.document = original;
     try {
+        const json document = ResolveBase(original, directory, 0);
         if (!document.is_object()) throw CBoardError("a board file holds one JSON object");
         auto board = std::make_unique<CSimBoard>(mode);
         BoardContext context{*board, directory};

@@ -45,9 +45,13 @@ void BuildFirmwareSection(const nlohmann::json& section, const BoardContext& con
 
 struct LoadedBoard {
     std::unique_ptr<CSimBoard> board;
-    nlohmann::json document;  // the file as read (the state is written back into it)
+    nlohmann::json document;  // the file as read, its base unmerged (the state is written back into it)
     std::string error;        // set when board is null
 };
+
+// Paths inside a board document (files, dumps, a base board) made absolute from directory,
+// so that the document can be written anywhere.
+void AbsolutizeBoardPaths(nlohmann::json& document, const std::string& directory);
 
 // Reads a board file's JSON; false with a message when it cannot.
 bool ReadBoardDocument(const std::string& path, nlohmann::json* document, std::string* error);

@@ -96,3 +96,29 @@ TEST(BoardFile, UnwritableStateFileIsReportedAndTheOldFileKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoardFile, BaseBoardGivesTheMembersTheFileLacks) {
+    std::string dir = MakeTempDir();
+    nlohmann::json variant = {{"name", "variant"}, {"base", BoardsDirectory() + "/default.json"}, {"fsbMhz", 166.0}};
+    LoadedBoard loaded = BuildBoard(variant, dir, CSimClock::Mode::Virtual);
+    ASSERT_NE(loaded.board, nullptr) << loaded.error;
+    EXPECT_EQ(loaded.board->name, "variant");
+    EXPECT_NE(loaded.board->Pci().Find(0, 0, 0), nullptr);  // from the base, its paths resolved
+    EXPECT_EQ(loaded.document, variant);                    // what is written back stays the variant
+}
+
+TEST(BoardFile, BaseCyclesAndMissingBasesAreRefused) {
+    std::string dir = MakeTempDir();
+    WriteTextFile(dir, "a.json", R"({"base": "b.json"})");
+    WriteTextFile(dir, "b.json", R"({"base": "a.json"})");
+    LoadedBoard cycle = LoadBoardFile(dir + "/a.json", CSimClock::Mode::Virtual);
+    EXPECT_EQ(cycle.board, nullptr);
+    EXPECT_NE(cycle.error.find("8 levels"), std::string::npos) << cycle.error;
+    LoadedBoard missing = BuildBoard(nlohmann::json{{"base", "nowhere.json"}}, dir, CSimClock::Mode::Virtual);
+    EXPECT_EQ(missing.board, nullptr);
+    EXPECT_NE(missing.error.find("nowhere.json"), std::string::npos) << missing.error;
+}
+
+}  // namespace

@@ -42,21 +42,6 @@ nlohmann::json LoadBuiltInBoard(const std::string& name) {
     return document;
 }
 
-void AbsolutizeBoardPaths(nlohmann::json& document, const std::string& directory) {
-    if (document.is_object()) {
-        for (auto& [key, value] : document.items()) {
-            if ((key == "file" || key == "dump" || key == "dumpBin") && value.is_string()) {
-                std::string path = value.get<std::string>();
-                if (!path.empty() && path[0] != '/') value = directory + "/" + path;
-            } else {
-                AbsolutizeBoardPaths(value, directory);
-            }
-        }
-    } else if (document.is_array()) {
-        for (auto& value : document) AbsolutizeBoardPaths(value, directory);
-    }
-}
-
 CSimRig::CSimRig(const nlohmann::json& board, const std::string& directory) {
     loaded = BuildBoard(board, directory, CSimClock::Mode::Virtual);
     if (!loaded.board) throw std::runtime_error("board: " + loaded.error);

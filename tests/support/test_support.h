@@ -22,8 +22,6 @@ std::string ReadWholeFile(const std::string& path);
 // The source tree's built-in boards.
 std::string BoardsDirectory();
 nlohmann::json LoadBuiltInBoard(const std::string& name);  // "default" reads boards/default.json
-// Paths inside a board document made absolute (so the document can be written anywhere).
-void AbsolutizeBoardPaths(nlohmann::json& document, const std::string& directory);
 
 // A simulated board, its OS layer in force, and a driver connection to it.
 class CSimRig {
