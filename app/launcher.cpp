@@ -44,6 +44,7 @@ DriverLoader StandInLoader(CHardware& hardware) {
 int RunApplication(const std::vector<std::string>& args, const LaunchHooks& hooks, bool dialog) {
     CMainApp app;
     app.runMainDialog = dialog ? hooks.runMainDialog : nullptr;
+    app.beginWaitCursor = hooks.beginWaitCursor;
     return app.Run(Join(args));
 }
 

@@ -12,6 +12,8 @@
 struct LaunchHooks {
     // Shows the main dialog modally (null: no display).
     std::function<void()> runMainDialog;
+    // Shows the framework's wait cursor (batch mode).
+    std::function<void()> beginWaitCursor;
     // Shows message boxes (null: caption and text on stderr).
     CLinuxOs::MessagePresenter presenter;
     // Called with the OS layer of the run before the application starts (tests adjust it).

@@ -38,4 +38,6 @@ void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks) {
         CMainDlg dialog;
         dialog.DoModal();
     };
+    // Batch mode raises the wait cursor once and leaves it up until the program ends.
+    hooks->beginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
 }
