@@ -13,5 +13,9 @@ int main(int argc, char** argv) {
 #ifdef PULSMARK_WITH_UI
     InstallUiHooks(argc, argv, &hooks);
 #endif
-    return RunPulsmark(args, hooks);
+    int status = RunPulsmark(args, hooks);
+#ifdef PULSMARK_WITH_UI
+    ReleaseUi();
+#endif
+    return status;
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +23,12 @@ bool DisplayAvailable() {
 namespace {
 std::unique_ptr<QApplication> g_application;
 int g_argc = 1;
+
+// A terminal's Ctrl+C or a TERM signal ends the dialog as its close box would, so the exit
+// sequence still runs: hidden chipset functions hidden again, the log flushed, the board's
+// state kept.
+volatile std::sig_atomic_t g_stopRequested = 0;
+void RequestStop(int) { g_stopRequested = 1; }
 }  // namespace
 
 void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks) {
@@ -36,8 +44,19 @@ void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks) {
     };
     hooks->runMainDialog = [] {
         CMainDlg dialog;
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&dialog] {
+            if (g_stopRequested) dialog.EndDialog(IDCANCEL);
+        });
+        watch.start(100);
         dialog.DoModal();
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
     };
     // Batch mode raises the wait cursor once and leaves it up until the program ends.
     hooks->beginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
 }
+
+void ReleaseUi() { g_application.reset(); }
