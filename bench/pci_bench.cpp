@@ -5,47 +5,22 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <stdexcept>
 
-#include "app/launcher.h"
+#include "bench/bench_board.h"
 #include "cpu/cpu_info.h"
-#include "driver/driver_stand_in.h"
-#include "hw/driver.h"
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
-#include "sim/board_file.h"
-#include "sim/sim_os.h"
 
 namespace {
 
+// The default board with the PCI bus and processor objects identification works on.
 class CBenchRig {
 public:
-    CBenchRig() {
-        loaded = LoadBoardFile(std::string(PULSMARK_SOURCE_DIR) + "/boards/default.json", CSimClock::Mode::Virtual);
-        if (!loaded.board) throw std::runtime_error(loaded.error);
-        CSimBoard& b = *loaded.board;
-        os = std::make_unique<CSimOs>(b, ProgramDirectory(), [this, &b](const std::string&, DriverFlavor flavor) {
-            standIn = std::make_shared<CDriverStandIn>(b, flavor);
-            return standIn;
-        });
-        os->SetModulePath(ProgramDirectory() + "/pulsmark");
-        scope = std::make_unique<COsScope>(*os);
-        int error = 0;
-        if (!driver.Load(nullptr, "pm", "pm", 0) || !driver.Open(&error)) throw std::runtime_error("driver");
-        bus = std::make_unique<CPciBus>(&driver);
-        cpu = std::make_unique<CCpuInfo>(&driver);
-    }
-    ~CBenchRig() {
-        driver.Close();
-        driver.Unload();
-    }
-    uint64_t Requests() const { return standIn ? standIn->RequestCount() : 0; }
+    CBenchRig() : board(BenchBoardDocument()), bus(std::make_unique<CPciBus>(&board.driver)),
+                  cpu(std::make_unique<CCpuInfo>(&board.driver)) {}
+    uint64_t Requests() const { return board.Requests(); }
 
-    LoadedBoard loaded;
-    std::unique_ptr<CSimOs> os;
-    std::unique_ptr<COsScope> scope;
-    std::shared_ptr<CDriverStandIn> standIn;
-    CDriver driver;
+    CBenchBoard board;
     std::unique_ptr<CPciBus> bus;
     std::unique_ptr<CCpuInfo> cpu;
 };

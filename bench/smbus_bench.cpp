@@ -7,12 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/launcher.h"
-#include "driver/driver_stand_in.h"
-#include "hw/driver.h"
+#include "bench/bench_board.h"
 #include "pci/pci_bus.h"
-#include "sim/board_file.h"
-#include "sim/sim_os.h"
 #include "smbus/smbus.h"
 
 namespace {
@@ -28,41 +24,20 @@ const char* kBoard = R"({
       "blocks": { "0x00": "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12 13 14 15 16 17 18" } } ] }
 })";
 
-// A board, its OS layer in force, an open driver connection, and CSmbus bound to the host.
+// The bench board, with CSmbus bound to its host.
 class CBenchRig {
 public:
-    CBenchRig() {
-        loaded = BuildBoard(nlohmann::json::parse(kBoard), ".", CSimClock::Mode::Virtual);
-        if (!loaded.board) throw std::runtime_error(loaded.error);
-        CSimBoard& b = *loaded.board;
-        os = std::make_unique<CSimOs>(b, ProgramDirectory(), [this, &b](const std::string&, DriverFlavor flavor) {
-            standIn = std::make_shared<CDriverStandIn>(b, flavor);
-            return standIn;
-        });
-        os->SetModulePath(ProgramDirectory() + "/pulsmark");
-        scope = std::make_unique<COsScope>(*os);
-        int error = 0;
-        if (!driver.Load(nullptr, "pm", "pm", 0) || !driver.Open(&error)) throw std::runtime_error("driver");
-        bus = std::make_unique<CPciBus>(&driver);
-        bus->Enumerate();
-        smbus = std::make_unique<CSmbus>(bus.get());
-        if (!smbus->Detect()) throw std::runtime_error("no SMBus controller");
+    CBenchRig() : board(nlohmann::json::parse(kBoard), "."), bus(&board.driver), smbus(&bus) {
+        bus.Enumerate();
+        if (!smbus.Detect()) throw std::runtime_error("no SMBus controller");
     }
-    ~CBenchRig() {
-        driver.Close();
-        driver.Unload();
-    }
-    uint64_t Requests() const { return standIn ? standIn->RequestCount() : 0; }
-    CSmbus& Smbus() { return *smbus; }
+    uint64_t Requests() const { return board.Requests(); }
+    CSmbus& Smbus() { return smbus; }
 
 private:
-    LoadedBoard loaded;
-    std::unique_ptr<CSimOs> os;
-    std::unique_ptr<COsScope> scope;
-    std::shared_ptr<CDriverStandIn> standIn;
-    CDriver driver;
-    std::unique_ptr<CPciBus> bus;
-    std::unique_ptr<CSmbus> smbus;
+    CBenchBoard board;
+    CPciBus bus;
+    CSmbus smbus;
 };
 
 template <class Transfer> void RunTransfers(benchmark::State& state, Transfer transfer) {
