@@ -152,8 +152,9 @@ TEST(Report, TextHasOneSectionPerSubsystemWithAlignedFields) {
             continue;
         }
         size_t colon = line.find(" : ") != std::string::npos ? line.find(" : ") : line.find(" :");
-        if (indent != m[1].length()) {
-            indent = m[1].length();
+        const size_t lineIndent = static_cast<size_t>(m[1].length());
+        if (indent != lineIndent) {
+            indent = lineIndent;
             column = colon;
             ++blocks;
             continue;
