@@ -35,13 +35,29 @@ struct ServiceProbe {
     }
 };
 
+// The board a case runs on.
+enum class Board { Default, ForeignChipset, NoSmbusFunction, NoClockChip };
+
+nlohmann::json MakeBoard(Board kind) {
+    if (kind == Board::ForeignChipset) return ForeignChipsetBoard();
+    nlohmann::json board = DefaultBoard();
+    if (kind == Board::NoSmbusFunction) {
+        auto& functions = board["pci"]["functions"];
+        for (size_t i = 0; i < functions.size(); ++i)
+            if (functions[i]["address"] == "00:1f.3") functions.erase(i);
+    }
+    if (kind == Board::NoClockChip) board["smbus"]["devices"] = nlohmann::json::array();
+    return board;
+}
+
 struct FailureCase {
     const char* name;
     nlohmann::json os;  // merged into the board's "os" section
-    bool foreignChipset;
+    Board board;
     const char* caption;
     const char* text;
     bool serviceStays = false;  // an earlier run's service, marked for delete, is not ours
+    const char* params = nullptr;  // batch mode with this parameter file ("" for a missing one)
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -49,10 +65,15 @@ class StartupFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartupFailures, ShowTheirMessageAndLeaveNoService) {
     const FailureCase& c = GetParam();
-    nlohmann::json board = c.foreignChipset ? ForeignChipsetBoard() : DefaultBoard();
+    nlohmann::json board = MakeBoard(c.board);
     board["os"].update(c.os);
+    std::vector<std::string> args;
+    if (c.params) {
+        std::string dir = MakeTempDir();
+        args.push_back("-file=" + (*c.params ? WriteTextFile(dir, "p.txt", c.params) : dir + "/missing.txt"));
+    }
     ServiceProbe probe;
-    AppRun run = RunApp(board, {}, probe.Options());
+    AppRun run = RunApp(board, args, probe.Options());
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_EQ(run.messages[0].caption, c.caption);
     EXPECT_EQ(run.messages[0].text, c.text);
@@ -64,22 +85,30 @@ TEST_P(StartupFailures, ShowTheirMessageAndLeaveNoService) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupFailures,
     ::testing::Values(
-        FailureCase{"unsupportedPlatform", {{"platform", "unsupported"}}, false, "Puls Mark Error",
+        FailureCase{"unsupportedPlatform", {{"platform", "unsupported"}}, Board::Default, "Puls Mark Error",
                     "An error occured when opening the driver !"},
-        FailureCase{"versionQueryFails", {{"versionQueryFails", true}}, false, "Puls Mark Error",
+        FailureCase{"versionQueryFails", {{"versionQueryFails", true}}, Board::Default, "Puls Mark Error",
                     "An error occured when opening the driver !"},
-        FailureCase{"serviceMarkedForDelete", {{"service", "markedForDelete"}}, false, "Puls Mark Error",
+        FailureCase{"serviceMarkedForDelete", {{"service", "markedForDelete"}}, Board::Default, "Puls Mark Error",
                     "An error occured when opening the driver !", true},
-        FailureCase{"driverFileMissing", {{"driverFileMissing", true}}, false, "Puls Mark Error",
+        FailureCase{"driverFileMissing", {{"driverFileMissing", true}}, Board::Default, "Puls Mark Error",
                     "An error occured when opening the driver !"},
-        FailureCase{"deviceRefused", {{"deviceOpenFails", true}}, false, "Driver Error",
+        FailureCase{"deviceRefused", {{"deviceOpenFails", true}}, Board::Default, "Driver Error",
                     "Bad driver version. Please use the one provided with the zip file"},
-        FailureCase{"foreignChipset", nlohmann::json::object(), true, "Puls Mark Error", "The chipset does not match"},
-        FailureCase{"foreignChipsetOn9x", {{"platform", "9x"}}, true, "Puls Mark Error", "The chipset does not match"},
-        FailureCase{"foreignChipsetLeftOverService", {{"service", "exists"}}, true, "Puls Mark Error",
+        FailureCase{"foreignChipset", nlohmann::json::object(), Board::ForeignChipset, "Puls Mark Error", "The chipset does not match"},
+        FailureCase{"foreignChipsetOn9x", {{"platform", "9x"}}, Board::ForeignChipset, "Puls Mark Error", "The chipset does not match"},
+        FailureCase{"foreignChipsetLeftOverService", {{"service", "exists"}}, Board::ForeignChipset, "Puls Mark Error",
                     "The chipset does not match"},
-        FailureCase{"foreignChipsetServiceRunning", {{"service", "running"}}, true, "Puls Mark Error",
-                    "The chipset does not match"}),
+        FailureCase{"foreignChipsetServiceRunning", {{"service", "running"}}, Board::ForeignChipset, "Puls Mark Error",
+                    "The chipset does not match"},
+        FailureCase{"noSmbusController", nlohmann::json::object(), Board::NoSmbusFunction, "Puls Mark Error",
+                    "SMBus interface not found"},
+        FailureCase{"noClockChip", nlohmann::json::object(), Board::NoClockChip, "Puls Mark Error",
+                    "PLL interface not found"},
+        FailureCase{"paramFileMissing", nlohmann::json::object(), Board::Default, "Puls Mark Error",
+                    "Error reading param file !", false, ""},
+        FailureCase{"paramFileWithoutSection", nlohmann::json::object(), Board::Default, "Puls Mark Error",
+                    "Error reading param file !", false, "FSB = 210\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, SecondInstanceEndsSilentlyBeforeTouchingTheDriver) {
