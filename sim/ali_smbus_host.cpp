@@ -1,19 +1,7 @@
 #include "sim/ali_smbus_host.h"
 
 CSimAliSmbusHost::CSimAliSmbusHost(CSimClock& clock, CSmbusSegment& segment, std::function<bool()> enabled)
-    : timer(clock), wire(segment), enabled(std::move(enabled)) {}
-
-uint32_t CSimAliSmbusHost::In(uint16_t port, int size) {
-    timer.RunDue();
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i) value |= static_cast<uint32_t>(ReadRegister(port - base + i)) << (8 * i);
-    return value;
-}
-
-void CSimAliSmbusHost::Out(uint16_t port, int size, uint32_t value) {
-    timer.RunDue();
-    for (int i = 0; i < size; ++i) WriteRegister(port - base + i, static_cast<uint8_t>(value >> (8 * i)));
-}
+        : CSimSmbusHost(clock, segment), enabled(std::move(enabled)) {}
 
 uint8_t CSimAliSmbusHost::ReadRegister(int offset) {
     switch (offset) {
@@ -43,7 +31,7 @@ void CSimAliSmbusHost::WriteRegister(int offset, uint8_t value) {
     case 0x02:
         if (busy || (enabled && !enabled())) break;
         busy = true;
-        timer.After(kSmbusEdgeNs, [this] { Begin(); });
+        Launch();
         break;
     case 0x03: address = value; break;
     case 0x04: data[0] = value; break;
@@ -53,38 +41,10 @@ void CSimAliSmbusHost::WriteRegister(int offset, uint8_t value) {
     }
 }
 
-void CSimAliSmbusHost::Begin() {
-    if (wire.Segment().Busy()) {
-        timer.After(kSmbusBusPollNs, [this] { Begin(); });
-        return;
-    }
-    wire.Begin();
-    const bool read = address & 1;
+void CSimAliSmbusHost::Transfer() {
     const int protocol = (type >> 4) & 0x07;
-    bool ok = false;
-    switch (protocol) {
-    case 0:  // quick
-        ok = wire.Start(address, read);
-        break;
-    case 1:  // send / receive byte
-        ok = wire.Start(address, read) && (read ? (data[0] = wire.Read(true), true) : wire.Write(command));
-        break;
-    case 2:  // byte data
-    case 3:  // word data
-        if (!read) {
-            ok = wire.Start(address, false) && wire.Write(command) && wire.Write(data[0]) &&
-                 (protocol == 2 || wire.Write(data[1]));
-        } else {
-            ok = wire.Start(address, false) && wire.Write(command) && wire.Start(address, true);
-            if (ok) {
-                data[0] = wire.Read(protocol == 2);
-                if (protocol == 3) data[1] = wire.Read(true);
-            }
-        }
-        break;
-    default:  // blocks are not modelled
-        break;
-    }
+    // Quick, byte, byte data and word data; blocks are not modelled.
+    const bool ok = protocol <= 3 && wire.Simple(protocol, address, address & 1, command, data);
     wire.Stop();
     const uint8_t bits = ok ? kDone : kDeviceError;
     timer.After(wire.Bytes() * kSmbusByteNs + kSmbusEdgeNs, [this, bits] {

@@ -7,26 +7,19 @@
 #include <functional>
 
 #include "sim/smbus_host.h"
-#include "sim/smbus_host_timer.h"
-#include "sim/smbus_host_wire.h"
 
 class CSimAliSmbusHost : public CSimSmbusHost {
 public:
     CSimAliSmbusHost(CSimClock& clock, CSmbusSegment& segment, std::function<bool()> enabled = nullptr);
 
-    uint32_t In(uint16_t port, int size) override;
-    void Out(uint16_t port, int size, uint32_t value) override;
-
     static constexpr uint8_t kIdle = 0x04, kBusy = 0x08, kDone = 0x10, kDeviceError = 0x20, kBusError = 0x40,
                              kFailed = 0x80;
 
 private:
-    uint8_t ReadRegister(int offset);
-    void WriteRegister(int offset, uint8_t value);
-    void Begin();
+    uint8_t ReadRegister(int offset) override;
+    void WriteRegister(int offset, uint8_t value) override;
+    void Transfer() override;
 
-    CSmbusHostTimer timer;
-    CSmbusHostWire wire;
     std::function<bool()> enabled;
     uint8_t status = 0, type = 0, address = 0, command = 0;
     uint8_t data[2] = {0, 0};

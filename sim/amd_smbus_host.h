@@ -5,26 +5,19 @@
 #pragma once
 
 #include "sim/smbus_host.h"
-#include "sim/smbus_host_timer.h"
-#include "sim/smbus_host_wire.h"
 
 class CSimAmdSmbusHost : public CSimSmbusHost {
 public:
     CSimAmdSmbusHost(CSimClock& clock, CSmbusSegment& segment);
 
-    uint32_t In(uint16_t port, int size) override;
-    void Out(uint16_t port, int size, uint32_t value) override;
-
     static constexpr uint16_t kAbort = 0x0001, kCollision = 0x0002, kProtocolError = 0x0004, kHostBusy = 0x0008,
                               kCycleDone = 0x0010, kTimeout = 0x0020, kBusBusy = 0x0800;
 
 private:
-    uint8_t ReadRegister(int offset);
-    void WriteRegister(int offset, uint8_t value);
-    void Begin();
+    uint8_t ReadRegister(int offset) override;
+    void WriteRegister(int offset, uint8_t value) override;
+    void Transfer() override;
 
-    CSmbusHostTimer timer;
-    CSmbusHostWire wire;
     uint16_t status = 0;
     uint8_t control = 0, address = 0, command = 0;
     uint8_t data[2] = {0, 0};

@@ -4,19 +4,7 @@
 
 CSimIntelSmbusHost::CSimIntelSmbusHost(CSimClock& clock, CSmbusSegment& segment, IntelSmbusFeatures features,
                                        std::function<bool()> enabled)
-    : timer(clock), wire(segment), features(features), enabled(std::move(enabled)) {}
-
-uint32_t CSimIntelSmbusHost::In(uint16_t port, int size) {
-    timer.RunDue();
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i) value |= static_cast<uint32_t>(ReadRegister(port - base + i)) << (8 * i);
-    return value;
-}
-
-void CSimIntelSmbusHost::Out(uint16_t port, int size, uint32_t value) {
-    timer.RunDue();
-    for (int i = 0; i < size; ++i) WriteRegister(port - base + i, static_cast<uint8_t>(value >> (8 * i)));
-}
+    : CSimSmbusHost(clock, segment), features(features), enabled(std::move(enabled)) {}
 
 namespace {
 bool Buffered(const IntelSmbusFeatures& f, uint8_t auxControl) {
@@ -37,8 +25,8 @@ uint8_t CSimIntelSmbusHost::ReadRegister(int offset) {
         return control;
     case 0x03: return command;
     case 0x04: return slaveAddress;
-    case 0x05: return data0;
-    case 0x06: return data1;
+    case 0x05: return data[0];
+    case 0x06: return data[1];
     case 0x07:
         if (Buffered(features, auxControl)) return buffer[index++ & 31];
         return blockData;
@@ -65,8 +53,8 @@ void CSimIntelSmbusHost::WriteRegister(int offset, uint8_t value) {
         break;
     case 0x03: command = value; break;
     case 0x04: slaveAddress = value; break;
-    case 0x05: data0 = value; break;
-    case 0x06: data1 = value; break;
+    case 0x05: data[0] = value; break;
+    case 0x06: data[1] = value; break;
     case 0x07:
         if (Buffered(features, auxControl)) buffer[index++ & 31] = value;
         else blockData = value;
@@ -94,16 +82,10 @@ void CSimIntelSmbusHost::StartTransaction() {
     count = 0;
     done = 0;
     finalErrors = 0;
-    timer.After(kSmbusEdgeNs, [this] { Begin(); });
+    Launch();
 }
 
-void CSimIntelSmbusHost::Begin() {
-    // A device holding the clock low keeps the host waiting for as long as it does.
-    if (wire.Segment().Busy()) {
-        timer.After(kSmbusBusPollNs, [this] { Begin(); });
-        return;
-    }
-    wire.Begin();
+void CSimIntelSmbusHost::Transfer() {
     switch (protocol) {
     case 0:  // quick
     case 1:  // byte
@@ -131,28 +113,9 @@ void CSimIntelSmbusHost::Complete(int64_t delayBytes, uint8_t bits) {
 }
 
 void CSimIntelSmbusHost::RunSimple(int protocol) {
-    bool ok = true, pecOk = true;
-    if (protocol == 0) {
-        ok = wire.Start(slaveAddress, read);
-    } else if (protocol == 1 && read) {
-        ok = wire.Start(slaveAddress, true);
-        if (ok) data0 = wire.Read(!usePec);
-    } else if (!read) {
-        ok = wire.Start(slaveAddress, false) && wire.Write(command);
-        if (ok && protocol >= 2) ok = wire.Write(data0);
-        if (ok && protocol == 3) ok = wire.Write(data1);
-        if (ok && usePec) ok = wire.Write(wire.Crc());
-    } else {
-        ok = wire.Start(slaveAddress, false) && wire.Write(command) && wire.Start(slaveAddress, true);
-        if (ok) {
-            data0 = wire.Read(protocol == 2 && !usePec);
-            if (protocol == 3) data1 = wire.Read(!usePec);
-        }
-    }
-    if (ok && usePec && read && protocol != 0) {
-        pec = wire.Read(true);
-        pecOk = wire.Crc() == 0;
-    }
+    const bool ok = wire.Simple(protocol, slaveAddress, read, command, data, usePec);
+    // A quick command carries no packet error code.
+    const bool pecOk = !(ok && usePec && read && protocol != 0) || wire.ReadPec(pec);
     wire.Stop();
     if (!pecOk) auxStatus |= kCrcError;
     Complete(wire.Bytes(), ok && pecOk ? kIntr : kDevErr);
@@ -161,20 +124,17 @@ void CSimIntelSmbusHost::RunSimple(int protocol) {
 void CSimIntelSmbusHost::RunBuffered() {
     bool ok = true, pecOk = true;
     if (!read) {
-        const int n = std::min<int>(data0, 32);
-        ok = wire.Start(slaveAddress, false) && wire.Write(command) && wire.Write(data0);
+        const int n = std::min<int>(data[0], 32);
+        ok = wire.StartWrite(slaveAddress, command) && wire.Write(data[0]);
         for (int i = 0; ok && i < n; ++i) ok = wire.Write(buffer[i]);
         if (ok && usePec) ok = wire.Write(wire.Crc());
     } else {
-        ok = wire.Start(slaveAddress, false) && wire.Write(command) && wire.Start(slaveAddress, true);
+        ok = wire.StartRead(slaveAddress, command);
         if (ok) {
-            data0 = wire.Read(false);
-            const int n = std::min<int>(data0, 32);
+            data[0] = wire.Read(false);
+            const int n = std::min<int>(data[0], 32);
             for (int i = 0; i < n; ++i) buffer[i] = wire.Read(i == n - 1 && !usePec);
-            if (usePec) {
-                pec = wire.Read(true);
-                pecOk = wire.Crc() == 0;
-            }
+            if (usePec) pecOk = wire.ReadPec(pec);
         }
     }
     wire.Stop();
@@ -183,8 +143,8 @@ void CSimIntelSmbusHost::RunBuffered() {
 }
 
 void CSimIntelSmbusHost::RunByteWrite() {
-    count = data0;
-    bool ok = wire.Start(slaveAddress, false) && wire.Write(command) && wire.Write(data0) && wire.Write(blockData);
+    count = data[0];
+    bool ok = wire.StartWrite(slaveAddress, command) && wire.Write(data[0]) && wire.Write(blockData);
     if (!ok) {
         wire.Stop();
         Complete(wire.Bytes(), kDevErr);
@@ -207,14 +167,14 @@ void CSimIntelSmbusHost::NextWriteByte() {
 }
 
 void CSimIntelSmbusHost::RunByteRead() {
-    bool ok = wire.Start(slaveAddress, false) && wire.Write(command) && wire.Start(slaveAddress, true);
+    bool ok = wire.StartRead(slaveAddress, command);
     if (!ok) {
         wire.Stop();
         Complete(wire.Bytes(), kDevErr);
         return;
     }
     count = wire.Read(false);
-    data0 = static_cast<uint8_t>(count);
+    data[0] = static_cast<uint8_t>(count);
     done = 0;
     if (count == 0) {
         wire.Stop();
@@ -234,8 +194,7 @@ void CSimIntelSmbusHost::NextReadByte() {
     uint8_t errors = 0;
     if (last && usePec) {
         blockData = wire.Read(false);
-        pec = wire.Read(true);
-        if (wire.Crc() != 0) {
+        if (!wire.ReadPec(pec)) {
             errors = kDevErr;
             auxStatus |= kCrcError;
         }

@@ -14,8 +14,6 @@
 #include <functional>
 
 #include "sim/smbus_host.h"
-#include "sim/smbus_host_timer.h"
-#include "sim/smbus_host_wire.h"
 
 struct IntelSmbusFeatures {
     bool byteByByte;  // block transfers byte by byte (the ICH); else always through the buffer
@@ -28,9 +26,6 @@ public:
     CSimIntelSmbusHost(CSimClock& clock, CSmbusSegment& segment, IntelSmbusFeatures features,
                        std::function<bool()> enabled = nullptr);
 
-    uint32_t In(uint16_t port, int size) override;
-    void Out(uint16_t port, int size, uint32_t value) override;
-
     static constexpr uint8_t kBusy = 0x01, kIntr = 0x02, kDevErr = 0x04, kBusErr = 0x08, kFailed = 0x10;
     static constexpr uint8_t kInUse = 0x40, kByteDone = 0x80;
     static constexpr uint8_t kKill = 0x02, kLastByte = 0x20, kStart = 0x40, kPecEn = 0x80;
@@ -39,10 +34,10 @@ public:
 private:
     enum class Phase { Idle, Running, WaitByte, WaitLastClear };
 
-    uint8_t ReadRegister(int offset);
-    void WriteRegister(int offset, uint8_t value);
+    uint8_t ReadRegister(int offset) override;
+    void WriteRegister(int offset, uint8_t value) override;
+    void Transfer() override;
     void StartTransaction();
-    void Begin();
     void RunSimple(int protocol);
     void RunBuffered();
     void RunByteWrite();
@@ -54,12 +49,11 @@ private:
     void Kill();
     void ByteDoneCleared();
 
-    CSmbusHostTimer timer;
-    CSmbusHostWire wire;
     IntelSmbusFeatures features;
     std::function<bool()> enabled;
 
-    uint8_t status = 0, control = 0, command = 0, slaveAddress = 0, data0 = 0, data1 = 0, blockData = 0, pec = 0;
+    uint8_t status = 0, control = 0, command = 0, slaveAddress = 0, blockData = 0, pec = 0;
+    uint8_t data[2] = {0, 0};
     uint8_t auxStatus = 0, auxControl = 0;
     bool inUse = false, busy = false;
     std::array<uint8_t, 32> buffer{};

@@ -6,36 +6,22 @@ namespace {
 constexpr int kProtocol = 0x00, kStatus = 0x01, kAddress = 0x02, kCommand = 0x03, kData = 0x04, kCount = 0x24;
 }
 
-CSimNvidiaSmbusHost::CSimNvidiaSmbusHost(CSimClock& clock, CSmbusSegment& segment) : timer(clock), wire(segment) {}
+CSimNvidiaSmbusHost::CSimNvidiaSmbusHost(CSimClock& clock, CSmbusSegment& segment) : CSimSmbusHost(clock, segment) {}
 
-uint32_t CSimNvidiaSmbusHost::In(uint16_t port, int size) {
-    timer.RunDue();
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i) value |= static_cast<uint32_t>(regs[(port - base + i) & 0x3F]) << (8 * i);
-    return value;
-}
+uint8_t CSimNvidiaSmbusHost::ReadRegister(int offset) { return regs[offset & 0x3F]; }
 
-void CSimNvidiaSmbusHost::Out(uint16_t port, int size, uint32_t value) {
-    timer.RunDue();
-    for (int i = 0; i < size; ++i) {
-        const int offset = (port - base + i) & 0x3F;
-        const uint8_t v = static_cast<uint8_t>(value >> (8 * i));
-        if (offset == kStatus) continue;  // read only
-        regs[offset] = v;
-        if (offset == kProtocol && !busy) {
-            busy = true;
-            regs[kStatus] = 0;
-            timer.After(kSmbusEdgeNs, [this] { Begin(); });
-        }
+void CSimNvidiaSmbusHost::WriteRegister(int offset, uint8_t value) {
+    offset &= 0x3F;
+    if (offset == kStatus) return;  // read only
+    regs[offset] = value;
+    if (offset == kProtocol && !busy) {
+        busy = true;
+        regs[kStatus] = 0;
+        Launch();
     }
 }
 
-void CSimNvidiaSmbusHost::Begin() {
-    if (wire.Segment().Busy()) {
-        timer.After(kSmbusBusPollNs, [this] { Begin(); });
-        return;
-    }
-    wire.Begin();
+void CSimNvidiaSmbusHost::Transfer() {
     const uint8_t protocol = regs[kProtocol] & 0x7F;
     const bool read = protocol & 1;
     const uint8_t address = regs[kAddress] & 0xFE;

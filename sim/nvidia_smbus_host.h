@@ -7,23 +7,18 @@
 #include <array>
 
 #include "sim/smbus_host.h"
-#include "sim/smbus_host_timer.h"
-#include "sim/smbus_host_wire.h"
 
 class CSimNvidiaSmbusHost : public CSimSmbusHost {
 public:
     CSimNvidiaSmbusHost(CSimClock& clock, CSmbusSegment& segment);
 
-    uint32_t In(uint16_t port, int size) override;
-    void Out(uint16_t port, int size, uint32_t value) override;
-
     static constexpr uint8_t kDone = 0x80, kNoAck = 0x10, kDataRefused = 0x12;
 
 private:
-    void Begin();
+    uint8_t ReadRegister(int offset) override;
+    void WriteRegister(int offset, uint8_t value) override;
+    void Transfer() override;
 
-    CSmbusHostTimer timer;
-    CSmbusHostWire wire;
     std::array<uint8_t, 0x40> regs{};
     bool busy = false;
 };

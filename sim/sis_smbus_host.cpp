@@ -8,39 +8,30 @@ constexpr int kStatus = 0x00, kControl = 0x02, kHostControl = 0x03, kAddress = 0
 constexpr int kChunkSize = 8;
 }  // namespace
 
-CSimSisSmbusHost::CSimSisSmbusHost(CSimClock& clock, CSmbusSegment& segment) : timer(clock), wire(segment) {}
+CSimSisSmbusHost::CSimSisSmbusHost(CSimClock& clock, CSmbusSegment& segment) : CSimSmbusHost(clock, segment) {}
 
-uint32_t CSimSisSmbusHost::In(uint16_t port, int size) {
-    timer.RunDue();
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i) {
-        const int offset = (port - base + i) & 0x1F;
-        uint8_t v = regs[offset];
-        if (offset == kControl) v = static_cast<uint8_t>((v & 0xFC) | (busy ? 1 : 0) | (wire.Segment().Busy() ? 2 : 0));
-        value |= static_cast<uint32_t>(v) << (8 * i);
-    }
-    return value;
+uint8_t CSimSisSmbusHost::ReadRegister(int offset) {
+    offset &= 0x1F;
+    const uint8_t v = regs[offset];
+    if (offset != kControl) return v;
+    return static_cast<uint8_t>((v & 0xFC) | (busy ? 1 : 0) | (wire.Segment().Busy() ? 2 : 0));
 }
 
-void CSimSisSmbusHost::Out(uint16_t port, int size, uint32_t value) {
-    timer.RunDue();
-    for (int i = 0; i < size; ++i) {
-        const int offset = (port - base + i) & 0x1F;
-        const uint8_t v = static_cast<uint8_t>(value >> (8 * i));
-        if (offset == kStatus) {
-            const bool chunkBefore = regs[kStatus] & kChunk;
-            regs[kStatus] = static_cast<uint8_t>(regs[kStatus] & ~(v & 0x1E));
-            if (chunkBefore && !(regs[kStatus] & kChunk)) ChunkCleared();
-        } else if (offset == kHostControl) {
-            regs[offset] = v & 0x0F;
-            if (v & 0x20) Reset();
-            else if ((v & 0x10) && !busy) {
-                busy = true;
-                timer.After(kSmbusEdgeNs, [this] { Begin(); });
-            }
-        } else {
-            regs[offset] = v;
+void CSimSisSmbusHost::WriteRegister(int offset, uint8_t value) {
+    offset &= 0x1F;
+    if (offset == kStatus) {
+        const bool chunkBefore = regs[kStatus] & kChunk;
+        regs[kStatus] = static_cast<uint8_t>(regs[kStatus] & ~(value & 0x1E));
+        if (chunkBefore && !(regs[kStatus] & kChunk)) ChunkCleared();
+    } else if (offset == kHostControl) {
+        regs[offset] = value & 0x0F;
+        if (value & 0x20) Reset();
+        else if ((value & 0x10) && !busy) {
+            busy = true;
+            Launch();
         }
+    } else {
+        regs[offset] = value;
     }
 }
 
@@ -58,12 +49,7 @@ void CSimSisSmbusHost::Finish(int64_t delayBytes, uint8_t bits) {
     });
 }
 
-void CSimSisSmbusHost::Begin() {
-    if (wire.Segment().Busy()) {
-        timer.After(kSmbusBusPollNs, [this] { Begin(); });
-        return;
-    }
-    wire.Begin();
+void CSimSisSmbusHost::Transfer() {
     const uint8_t address = regs[kAddress];
     read = address & 1;
     const int protocol = regs[kHostControl] & 0x07;
@@ -71,23 +57,14 @@ void CSimSisSmbusHost::Begin() {
     switch (protocol) {
     case 2:  // byte data
     case 3:  // word data
-        if (!read) {
-            ok = wire.Start(address, false) && wire.Write(regs[kCommand]) && wire.Write(regs[kData]) &&
-                 (protocol == 2 || wire.Write(regs[kData + 1]));
-        } else {
-            ok = wire.Start(address, false) && wire.Write(regs[kCommand]) && wire.Start(address, true);
-            if (ok) {
-                regs[kData] = wire.Read(protocol == 2);
-                if (protocol == 3) regs[kData + 1] = wire.Read(true);
-            }
-        }
+        ok = wire.Simple(protocol, address, read, regs[kCommand], &regs[kData]);
         break;
     case 5:  // block
         if (!read) {
             count = std::min<int>(regs[kCount], 32);
-            ok = wire.Start(address, false) && wire.Write(regs[kCommand]) && wire.Write(regs[kCount]);
+            ok = wire.StartWrite(address, regs[kCommand]) && wire.Write(regs[kCount]);
         } else {
-            ok = wire.Start(address, false) && wire.Write(regs[kCommand]) && wire.Start(address, true);
+            ok = wire.StartRead(address, regs[kCommand]);
             if (ok) {
                 regs[kCount] = wire.Read(false);
                 count = std::min<int>(regs[kCount], 32);

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "sim/smbus_host.h"
-#include "sim/smbus_host_timer.h"
-#include "sim/smbus_host_wire.h"
 
 class CSimSisSmbusHost : public CSimSmbusHost {
 public:
     CSimSisSmbusHost(CSimClock& clock, CSmbusSegment& segment);
-
-    uint32_t In(uint16_t port, int size) override;
-    void Out(uint16_t port, int size, uint32_t value) override;
 
     // The sizes of the block chunks moved so far (oldest first), for the tests.
     const std::vector<int>& Chunks() const { return chunks; }
@@ -26,14 +21,14 @@ public:
     static constexpr uint8_t kDeviceError = 0x02, kCollision = 0x04, kDone = 0x08, kChunk = 0x10;
 
 private:
-    void Begin();
+    uint8_t ReadRegister(int offset) override;
+    void WriteRegister(int offset, uint8_t value) override;
+    void Transfer() override;
     void Reset();
     void NextChunk(bool first);
     void ChunkCleared();
     void Finish(int64_t delayBytes, uint8_t bits);
 
-    CSmbusHostTimer timer;
-    CSmbusHostWire wire;
     std::array<uint8_t, 0x20> regs{};
     bool busy = false;
     // A block in progress.
