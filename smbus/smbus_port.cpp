@@ -4,25 +4,29 @@
 #include "platform/os.h"
 #include "smbus/smbus.h"
 
+namespace {
+
 // A failed request reads all ones, like a port nobody decodes.
-uint8_t SmbusIn8(uint32_t offset) {
-    uint8_t value = 0xFF;
-    if (!g_driver || !g_driver->ReadPortByte(g_smbusBase + offset, &value)) return 0xFF;
+template <class T>
+T PortIn(uint32_t offset, int (CDriver::*read)(uint32_t, T*)) {
+    constexpr T kNobody = static_cast<T>(~T{0});
+    T value = kNobody;
+    if (!g_driver || !(g_driver->*read)(g_smbusBase + offset, &value)) return kNobody;
     return value;
 }
 
-void SmbusOut8(uint32_t offset, uint8_t value) {
-    if (g_driver) g_driver->WritePortByte(g_smbusBase + offset, value);
+void PortOut(uint32_t offset, uint32_t value, int (CDriver::*write)(uint32_t, uint32_t)) {
+    if (g_driver) (g_driver->*write)(g_smbusBase + offset, value);
 }
 
-uint16_t SmbusIn16(uint32_t offset) {
-    uint16_t value = 0xFFFF;
-    if (!g_driver || !g_driver->ReadPortWord(g_smbusBase + offset, &value)) return 0xFFFF;
-    return value;
-}
+}  // namespace
 
-void SmbusOut16(uint32_t offset, uint16_t value) {
-    if (g_driver) g_driver->WritePortWord(g_smbusBase + offset, value);
-}
+uint8_t SmbusIn8(uint32_t offset) { return PortIn(offset, &CDriver::ReadPortByte); }
+
+void SmbusOut8(uint32_t offset, uint8_t value) { PortOut(offset, value, &CDriver::WritePortByte); }
+
+uint16_t SmbusIn16(uint32_t offset) { return PortIn(offset, &CDriver::ReadPortWord); }
+
+void SmbusOut16(uint32_t offset, uint16_t value) { PortOut(offset, value, &CDriver::WritePortWord); }
 
 void SmbusSleep(uint32_t milliseconds) { Os().Sleep(milliseconds); }
