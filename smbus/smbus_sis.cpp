@@ -26,22 +26,30 @@ bool Prepare() {
     return true;
 }
 
-bool Failed(uint32_t s) { return (s & (kDeviceError | kCollision)) != 0; }
+// A refused or collided transfer: its status is cleared for the next one.
+bool Failed(uint32_t s) {
+    if (!(s & (kDeviceError | kCollision))) return false;
+    SmbusOut8(kStatus, 0x00);
+    return true;
+}
+
+// Prepares the host and starts protocol, then gives it sleepMs before the first poll.
+bool StartHost(uint8_t protocol, uint32_t sleepMs) {
+    if (!Prepare()) return false;
+    SmbusOut8(kHostControl, protocol);
+    SmbusSleep(sleepMs);
+    return true;
+}
 
 int Single(uint8_t address, uint8_t command, uint8_t protocol, const uint8_t* out, int outCount, uint8_t* in,
            int inCount) {
     SmbusOut8(kAddress, address);
     SmbusOut8(kCommand, command);
     for (int i = 0; i < outCount; ++i) SmbusOut8(kData + i, out[i]);
-    if (!Prepare()) return 0;
-    SmbusOut8(kHostControl, protocol);
-    SmbusSleep(10);
+    if (!StartHost(protocol, 10)) return 0;
     uint32_t s = 0;
     if (!SmbusWaitStatus(kStatus, 8, kPolls + 1, 10, [](uint32_t v) { return (v & 0x0E) != 0; }, &s)) return 0;
-    if (Failed(s)) {
-        SmbusOut8(kStatus, 0x00);
-        return 0;
-    }
+    if (Failed(s)) return 0;
     SmbusOut8(kStatus, static_cast<uint8_t>(s));
     SmbusIn8(kStatus);
     for (int i = 0; i < inCount; ++i) in[i] = SmbusIn8(kData + i);
@@ -49,9 +57,13 @@ int Single(uint8_t address, uint8_t command, uint8_t protocol, const uint8_t* ou
     return 1;
 }
 
-// A chunk is ready (or the transfer ended) when bit 4 or any of bits 1 to 3 is set.
-bool WaitChunk(uint32_t* s) {
-    return SmbusWaitStatus(kStatus, 8, kPolls, 10, [](uint32_t v) { return (v & (kChunk | 0x0E)) != 0; }, s);
+// A chunk is ready (or the transfer ended) when bit 4 or any of bits 1 to 3 is set; false
+// when none came or the transfer failed.
+bool ChunkThrough() {
+    uint32_t s = 0;
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 10, [](uint32_t v) { return (v & (kChunk | 0x0E)) != 0; }, &s))
+        return false;
+    return !Failed(s);
 }
 
 }  // namespace
@@ -80,18 +92,11 @@ int SisWriteWord(uint8_t address, uint8_t command, uint8_t low, uint8_t high) {
 int SisReadBlock(uint8_t address, uint8_t command, uint8_t* buffer) {
     SmbusOut8(kAddress, address);
     SmbusOut8(kCommand, command);
-    if (!Prepare()) return 0;
-    SmbusOut8(kHostControl, kBlock);
-    SmbusSleep(50);
+    if (!StartHost(kBlock, 50)) return 0;
     int count = 0, stored = 0;
     bool first = true;
     do {
-        uint32_t s = 0;
-        if (!WaitChunk(&s)) return 0;
-        if (Failed(s)) {
-            SmbusOut8(kStatus, 0x00);
-            return 0;
-        }
+        if (!ChunkThrough()) return 0;
         if (first) {
             count = SmbusIn8(kCount);
             if (count > kSmbusBlockMax) count = kSmbusBlockMax;
@@ -111,23 +116,11 @@ int SisWriteBlock(uint8_t address, uint8_t command, const uint8_t* buffer, int l
     SmbusOut8(kCount, static_cast<uint8_t>(length));
     int sent = 0;
     for (int i = 0; i < kChunkSize && sent < length; ++i) SmbusOut8(kData + i, buffer[sent++]);
-    if (!Prepare()) return 0;
-    SmbusOut8(kHostControl, kBlock);
-    SmbusSleep(10);
-    uint32_t s = 0;
-    if (!WaitChunk(&s)) return 0;
-    if (Failed(s)) {
-        SmbusOut8(kStatus, 0x00);
-        return 0;
-    }
+    if (!StartHost(kBlock, 10) || !ChunkThrough()) return 0;
     while (sent < length) {
         for (int i = 0; i < kChunkSize && sent < length; ++i) SmbusOut8(kData + i, buffer[sent++]);
         SmbusOut8(kStatus, kChunk);
-        if (!WaitChunk(&s)) return 0;
-        if (Failed(s)) {
-            SmbusOut8(kStatus, 0x00);
-            return 0;
-        }
+        if (!ChunkThrough()) return 0;
     }
     SmbusOut8(kStatus, 0x00);
     return length;
