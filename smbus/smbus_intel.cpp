@@ -23,9 +23,47 @@ bool NotBusy(uint32_t s) { return !(s & kBusy); }
 bool ByteDoneOrError(uint32_t s) { return (s & (kByteDone | kErrors)) != 0; }
 bool NotBusyOrError(uint32_t s) { return !(s & kBusy) || (s & kErrors); }
 
+void ClearStatusIfSet() {
+    uint8_t s = SmbusIn8(kStatus);
+    if (s) SmbusOut8(kStatus, s);
+}
+
 void StartHost() {
     uint8_t h = SmbusIn8(kControl);
     SmbusOut8(kControl, h | kStart);
+}
+
+// Clears the status bits of mask that s shows; returns the status as it reads afterwards
+// (s itself when none was set).
+uint32_t ClearStatus(uint32_t s, uint32_t mask) {
+    if (!(s & mask)) return s;
+    SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    return SmbusIn8(kStatus);
+}
+
+// Byte i (from 1) of a byte-by-byte block: the protocol set, the status left from the byte
+// before cleared, and the host started for the first byte.
+void StartBlockByte(int i, uint8_t control) {
+    SmbusOut8(kControl, control);
+    ClearStatus(SmbusIn8(kStatus), i == 1 ? 0x9F : 0x1E);
+    if (i == 1) StartHost();
+}
+
+// Hands a byte-by-byte block byte back: its byte-done (and any error) cleared.
+void AcknowledgeBlockByte(uint32_t s) {
+    if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+}
+
+// A transfer through the block buffer, started: waits for it, then clears its status.
+// False on a time-out; *s is the status it ended with.
+bool RunBuffered(uint32_t* s) {
+    SmbusOut8(kControl, kBlock);
+    ClearStatusIfSet();
+    StartHost();
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, s)) return false;
+    *s = SmbusIn8(kStatus);
+    if (*s) SmbusOut8(kStatus, static_cast<uint8_t>(*s));
+    return true;
 }
 
 // The word-data read both byte and word reads use; the outputs are set by the callers.
@@ -53,19 +91,12 @@ int WriteData(uint8_t address, uint8_t command, uint8_t protocol, uint8_t low, c
     if (high) SmbusOut8(kData1, *high);
     SmbusIn8(kControl);
     SmbusOut8(kControl, protocol);
-    uint32_t s = SmbusIn8(kStatus);
-    if (s & 0x1F) {
-        SmbusOut8(kStatus, static_cast<uint8_t>(s));
-        s = SmbusIn8(kStatus);
-    }
+    uint32_t s = ClearStatus(SmbusIn8(kStatus), 0x1F);
     StartHost();
     if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
     s = SmbusIn8(kStatus);
     const bool failed = (s & kErrors) != 0;
-    if (s & 0x1F) {
-        SmbusOut8(kStatus, static_cast<uint8_t>(s));
-        SmbusIn8(kStatus);
-    }
+    ClearStatus(s, 0x1F);
     // The error bits are cleared for the next transfer, and reported: a write nobody
     // acknowledged did not happen.
     return failed ? 0 : 1;
@@ -78,14 +109,8 @@ int ReadBlockByBytes(uint8_t address, uint8_t command, uint8_t* buffer, bool las
     SmbusOut8(kAddress, address);
     SmbusOut8(kCommand, command);
     for (int i = 1; i <= count; ++i) {
-        SmbusOut8(kControl, i == count ? (kBlock | kLastByte) : kBlock);
-        uint32_t s = SmbusIn8(kStatus);
-        const uint32_t mask = i == 1 ? 0x9F : 0x1E;
-        if (s & mask) {
-            SmbusOut8(kStatus, static_cast<uint8_t>(s));
-            s = SmbusIn8(kStatus);
-        }
-        if (i == 1) StartHost();
+        StartBlockByte(i, i == count ? (kBlock | kLastByte) : kBlock);
+        uint32_t s = 0;
         const bool waitIdle = lastByBusy && i >= count;
         bool seen = waitIdle ? SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusyOrError, &s)
                              : SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s);
@@ -95,7 +120,7 @@ int ReadBlockByBytes(uint8_t address, uint8_t command, uint8_t* buffer, bool las
             if (count > kSmbusBlockMax) count = kSmbusBlockMax;
         }
         buffer[i - 1] = SmbusIn8(kBlockData);
-        if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        AcknowledgeBlockByte(s);
         SmbusIn8(kStatus);
     }
     if (!lastByBusy) {
@@ -118,28 +143,17 @@ int WriteBlockByBytes(uint8_t address, uint8_t command, const uint8_t* buffer, i
     SmbusOut8(kData0, static_cast<uint8_t>(length));
     SmbusOut8(kBlockData, buffer[0]);
     for (int i = 1; i <= length; ++i) {
-        SmbusOut8(kControl, kBlock);
-        uint32_t s = SmbusIn8(kStatus);
-        const uint32_t mask = i == 1 ? 0x9F : 0x1E;
-        if (s & mask) {
-            SmbusOut8(kStatus, static_cast<uint8_t>(s));
-            s = SmbusIn8(kStatus);
-        }
-        if (i == 1) StartHost();
+        StartBlockByte(i, kBlock);
+        uint32_t s = 0;
         if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s) || (s & kErrors)) {
-            if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+            AcknowledgeBlockByte(s);
             return 0;
         }
         if (i < length) SmbusOut8(kBlockData, buffer[i]);
-        if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+        AcknowledgeBlockByte(s);
         SmbusIn8(kStatus);
     }
     return length;
-}
-
-void ClearStatusIfSet() {
-    uint8_t s = SmbusIn8(kStatus);
-    if (s) SmbusOut8(kStatus, s);
 }
 
 }  // namespace
@@ -202,13 +216,8 @@ int IntelWriteBlockB(uint8_t address, uint8_t command, const uint8_t* buffer, in
 int IntelReadBlockC(uint8_t address, uint8_t command, uint8_t* buffer) {
     SmbusOut8(kAddress, address);
     SmbusOut8(kCommand, command);
-    SmbusOut8(kControl, kBlock);
-    ClearStatusIfSet();
-    StartHost();
     uint32_t s = 0;
-    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
-    s = SmbusIn8(kStatus);
-    if (s) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    if (!RunBuffered(&s)) return 0;
     // A refused transfer leaves the count and the buffer from some earlier one.
     if (s & kErrors) return 0;
     int count = SmbusIn8(kData0);
@@ -225,13 +234,8 @@ int IntelWriteBlockC(uint8_t address, uint8_t command, const uint8_t* buffer, in
     SmbusOut8(kData0, static_cast<uint8_t>(length));
     SmbusIn8(kControl);
     for (int i = 0; i < length; ++i) SmbusOut8(kBlockData, buffer[i]);
-    SmbusOut8(kControl, kBlock);
-    ClearStatusIfSet();
-    StartHost();
     uint32_t s = 0;
-    if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
-    s = SmbusIn8(kStatus);
-    if (s) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    if (!RunBuffered(&s)) return 0;
     return (s & kErrors) ? 0 : length;
 }
 
