@@ -10,6 +10,16 @@ namespace {
 uint8_t ReadAddress(int address) { return static_cast<uint8_t>(((address << 1) | 1) & 0xFF); }
 uint8_t WriteAddress(int address) { return static_cast<uint8_t>((address << 1) & 0xFF); }
 
+// A dual-port host tries the transfer on port first, and on port second when it failed there.
+template <class Routine, class... Args>
+int OnPorts(bool dualPort, int first, int second, Routine routine, Args... args) {
+    if (!dualPort) return routine(args...);
+    g_smbusBase = static_cast<uint32_t>(first);
+    if (routine(args...)) return 1;
+    g_smbusBase = static_cast<uint32_t>(second);
+    return routine(args...);
+}
+
 uint32_t ConfigByte(const PciDeviceRecord& r, int reg) { return r.ReadConfig(reg) & 0xFF; }
 
 // Command register bit 0: the function decodes its I/O space. Not read back.
@@ -153,12 +163,7 @@ int CSmbus::ReadByte(int address, int command, uint8_t* value) {
         *value = 0xFF;
         return 0;
     }
-    const uint8_t a = ReadAddress(address), c = static_cast<uint8_t>(command);
-    if (!dualPort) return readByteRoutine(a, c, value);
-    g_smbusBase = static_cast<uint32_t>(port2);
-    if (readByteRoutine(a, c, value)) return 1;
-    g_smbusBase = static_cast<uint32_t>(port1);
-    return readByteRoutine(a, c, value);
+    return OnPorts(dualPort, port2, port1, readByteRoutine, ReadAddress(address), static_cast<uint8_t>(command), value);
 }
 
 int CSmbus::ReadWord(int address, int command, uint16_t* value) {
@@ -180,12 +185,8 @@ int CSmbus::ReadBlock(int address, int command, uint8_t* buffer) {
 
 int CSmbus::WriteByte(int address, int command, uint8_t value) {
     if (!writeByteRoutine) return 0;
-    const uint8_t a = WriteAddress(address), c = static_cast<uint8_t>(command);
-    if (!dualPort) return writeByteRoutine(a, c, value);
-    g_smbusBase = static_cast<uint32_t>(port1);
-    if (writeByteRoutine(a, c, value)) return 1;
-    g_smbusBase = static_cast<uint32_t>(port2);
-    return writeByteRoutine(a, c, value);
+    return OnPorts(dualPort, port1, port2, writeByteRoutine, WriteAddress(address), static_cast<uint8_t>(command),
+                   value);
 }
 
 int CSmbus::WriteWord(int address, int command, uint16_t value) {
