@@ -1,18 +1,13 @@
 // Clock generator chips and the SMBus multiplexer in front of them.
-#include <cstdio>
-
 #include "sim/board_file.h"
 #include "sim/ics952607_chip.h"
 #include "sim/json_util.h"
+#include "sim/smbus_address_text.h"
 #include "sim/smbus_mux.h"
 
 namespace {
 
-std::string StateKey(uint8_t address) {
-    char key[16];
-    std::snprintf(key, sizeof(key), "smbus@%02x", address);
-    return key;
-}
+std::string StateKey(uint8_t address) { return "smbus@" + SmbusAddressHex(address); }
 
 // {"address": "0x69", "model": "ics952607", "latchedFsbMhz": 200, "registers": "ff ff ...",
 //  "byteCount": 25, "byteCountFixed": false}: registers overwrite the power-on image from

@@ -3,21 +3,16 @@
 //   {"address": "0x51", "model": "block-device", "blocks": {"0x00": "01 02 03"}, "count": 40}
 //   {"address": "0x52", "model": "long-block-device"}   claims 40 bytes and sends them
 //   {"address": "0x53", "model": "bus-holder", "holdMs": 50}   holds the bus (for good without holdMs)
-#include <cstdio>
-
 #include "sim/board_file.h"
 #include "sim/json_util.h"
+#include "sim/smbus_address_text.h"
 #include "sim/smbus_block_device.h"
 #include "sim/smbus_bus_holder.h"
 #include "sim/smbus_register_file.h"
 
 namespace {
 
-std::string Where(uint8_t address) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "smbus device 0x%02x", address);
-    return text;
-}
+std::string Where(uint8_t address) { return "smbus device 0x" + SmbusAddressHex(address); }
 
 void BuildRegisterFile(uint8_t address, const nlohmann::json& entry, const BoardContext& context) {
     auto& device = context.board.Own(std::make_unique<CSimRegisterFile>());
