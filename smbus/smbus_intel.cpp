@@ -33,6 +33,15 @@ void StartHost() {
     SmbusOut8(kControl, h | kStart);
 }
 
+// A block write's address, command and count; false for a block no transfer carries.
+bool AddressBlockWrite(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
+    if (!buffer || length < 1 || length > kSmbusBlockMax) return false;
+    SmbusOut8(kAddress, address);
+    SmbusOut8(kCommand, command);
+    SmbusOut8(kData0, static_cast<uint8_t>(length));
+    return true;
+}
+
 // Clears the status bits of mask that s shows; returns the status as it reads afterwards
 // (s itself when none was set).
 uint32_t ClearStatus(uint32_t s, uint32_t mask) {
@@ -137,10 +146,7 @@ int ReadBlockByBytes(uint8_t address, uint8_t command, uint8_t* buffer, bool las
 // one byte each time its byte-done is cleared. Every byte's acknowledgement is waited for,
 // the last one too, so a byte the device refused is reported.
 int WriteBlockByBytes(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
-    if (!buffer || length < 1 || length > kSmbusBlockMax) return 0;
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kCommand, command);
-    SmbusOut8(kData0, static_cast<uint8_t>(length));
+    if (!AddressBlockWrite(address, command, buffer, length)) return 0;
     SmbusOut8(kBlockData, buffer[0]);
     for (int i = 1; i <= length; ++i) {
         StartBlockByte(i, kBlock);
@@ -228,10 +234,7 @@ int IntelReadBlockC(uint8_t address, uint8_t command, uint8_t* buffer) {
 }
 
 int IntelWriteBlockC(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
-    if (!buffer || length < 1 || length > kSmbusBlockMax) return 0;
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kCommand, command);
-    SmbusOut8(kData0, static_cast<uint8_t>(length));
+    if (!AddressBlockWrite(address, command, buffer, length)) return 0;
     SmbusIn8(kControl);
     for (int i = 0; i < length; ++i) SmbusOut8(kBlockData, buffer[i]);
     uint32_t s = 0;
