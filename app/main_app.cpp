@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/report.h"
 #include "app/report_text.h"
@@ -93,10 +94,14 @@ void CMainApp::WriteReport() {
         std::fflush(stdout);
         return;
     }
-    FILE* out = std::fopen(reportPath, "w");
+    // Written beside the target and renamed over it: a reader never sees half a report.
+    const std::string temporary = std::string(reportPath) + ".tmp";
+    FILE* out = std::fopen(temporary.c_str(), "w");
     bool ok = out && std::fputs((report.dump(2) + "\n").c_str(), out) >= 0;
     if (out && std::fclose(out) != 0) ok = false;
+    if (ok) ok = std::rename(temporary.c_str(), reportPath) == 0;
     if (!ok) {
+        std::remove(temporary.c_str());
         std::fprintf(stderr, "pulsmark: cannot write the report to %s\n", reportPath);
         status = kFailed;
     }
