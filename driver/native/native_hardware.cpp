@@ -9,11 +9,12 @@
 #include <x86intrin.h>
 #endif
 
-CNativeHardware::CNativeHardware() {
-    portFd = ::open("/dev/port", O_RDWR | O_CLOEXEC);
-    memFd = ::open("/dev/mem", O_RDWR | O_CLOEXEC);
-    if (portFd < 0) problem = "cannot open /dev/port (run as root on an x86 machine)";
-    else if (memFd < 0) problem = "cannot open /dev/mem (run as root; the kernel may restrict it)";
+CNativeHardware::CNativeHardware(const std::string& portPath, const std::string& memPath, const std::string& msrDir)
+    : msrDirectory(msrDir) {
+    portFd = ::open(portPath.c_str(), O_RDWR | O_CLOEXEC);
+    memFd = ::open(memPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (portFd < 0) problem = "cannot open " + portPath + " (run as root on an x86 machine)";
+    else if (memFd < 0) problem = "cannot open " + memPath + " (run as root; the kernel may restrict it)";
 }
 
 CNativeHardware::~CNativeHardware() {
@@ -47,7 +48,7 @@ bool CNativeHardware::PortOut(uint16_t port, int size, uint32_t value) {
 int CNativeHardware::MsrFile(int cpu) {
     auto it = msrFds.find(cpu);
     if (it != msrFds.end()) return it->second;
-    std::string path = "/dev/cpu/" + std::to_string(cpu) + "/msr";
+    std::string path = msrDirectory + "/" + std::to_string(cpu) + "/msr";
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     msrFds[cpu] = fd;
     return fd;

@@ -9,7 +9,9 @@
 
 class CNativeHardware : public CHardware {
 public:
-    CNativeHardware();
+    // The machine's interfaces; other paths serve tests (a plain file stands in for a device).
+    CNativeHardware(const std::string& portPath = "/dev/port", const std::string& memPath = "/dev/mem",
+                    const std::string& msrDirectory = "/dev/cpu");
     ~CNativeHardware() override;
 
     // Empty when the machine's interfaces can be opened, else what is missing.
@@ -28,5 +30,6 @@ private:
     int portFd = -1;
     int memFd = -1;
     std::map<int, int> msrFds;
+    std::string msrDirectory;
     std::string problem;
 };
