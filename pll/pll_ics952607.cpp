@@ -97,7 +97,8 @@ void CPllIcs952607::UpdateClocks() {
         agpOwnPll = 1;
         UpdateAgpFromPll();
     }
-    pciMhz = agpMhz > 0 ? agpMhz * 0.5f : -1.0f;
+    // PCI runs at half the AGP clock; an AGP clock without a reference stays unknown for PCI too.
+    pciMhz = agpMhz >= 0 ? agpMhz * 0.5f : -1.0f;
 }
 
 int CPllIcs952607::FindVcoSetting(float targetMhz) {

@@ -212,6 +212,27 @@ TEST_F(Ics952607, UndefinedReferenceOnTheFirstReadLeavesAgpUnavailable) {
     EXPECT_LT(pll.agpMhz, 0);
 }
 
+// Mode 3 decodes no AGP source: AGP keeps what it was (nothing yet on the first read) and PCI
+// stays half of it.
+TEST_F(Ics952607, ModeThreeKeepsTheAgpClockAsItWas) {
+    StartAndRead(ChipOnTheBus({{"registers", "ff ff ff 7f ff 6a 2a"}}));
+    EXPECT_EQ(pll.agpMode, 3);
+    EXPECT_EQ(pll.agpOwnPll, 0);
+    EXPECT_FLOAT_EQ(pll.agpMhz, 0.0f);
+    EXPECT_FLOAT_EQ(pll.pciMhz, 0.0f);
+
+    // From the AGP PLL first, then mode 3: the PLL's clock and the AGP controls stay.
+    rig->Chip().SetRegister(5, 0x2A);
+    ASSERT_EQ(pll.ReadRegisters(), 1);
+    ASSERT_NEAR(pll.agpMhz, 66.6667, 1e-3);
+    rig->Chip().SetRegister(5, 0x6A);
+    ASSERT_EQ(pll.ReadRegisters(), 1);
+    EXPECT_EQ(pll.agpMode, 3);
+    EXPECT_EQ(pll.GetAgpDivider(), 255);
+    EXPECT_NEAR(pll.agpMhz, 66.6667, 1e-3);
+    EXPECT_NEAR(pll.pciMhz, 33.3333, 1e-3);
+}
+
 TEST_F(Ics952607, AgpTargetsOutsideThePllKeepTheSetting) {
     StartAndRead(ChipOnTheBus({{"registers", "ff ff ff 7f ff 2a 2a"}}));
     // Too slow: N would be negative and wrap in its 7 bits. Too fast: no M gives N <= 126.
