@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,11 +18,18 @@ CMainApp::CMainApp() : fileMode(0), logMode(0), reportMode(0), status(kOk), mute
 CMainApp::~CMainApp() = default;
 
 namespace {
-// "-file=%s": the path ends at the first white space; at most 255 characters are kept.
-void ScanSwitch(const char* at, const char* prefix, char* out) {
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// "-file=%s": white space before the path is skipped, the path ends at the next white space;
+// at most 255 characters are kept. Nothing but blanks after the switch leaves out unchanged.
+void ScanSwitch(const char* at, const char* prefix, char* out, bool skipLeadingBlanks) {
     const char* p = at + std::strlen(prefix);
+    if (skipLeadingBlanks) {
+        while (IsBlank(*p)) ++p;
+        if (!*p) return;
+    }
     size_t n = 0;
-    while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\n' && p[n] != '\r' && n < 255) {
+    while (p[n] && !IsBlank(p[n]) && n < 255) {
         out[n] = p[n];
         ++n;
     }
@@ -32,12 +40,12 @@ void ScanSwitch(const char* at, const char* prefix, char* out) {
 void CMainApp::ReadCommandLine() {
     const char* text = commandLineText.c_str();
     if (const char* at = std::strstr(text, "-file=")) {
-        ScanSwitch(at, "-file=", path);
+        ScanSwitch(at, "-file=", path, true);
         fileMode = 1;
         return;
     }
     if (const char* at = std::strstr(text, "-log=")) {
-        ScanSwitch(at, "-log=", path);
+        ScanSwitch(at, "-log=", path, true);
         logMode = 1;
     }
 }
@@ -47,7 +55,7 @@ void CMainApp::ReadReportSwitch() {
     for (const char* at = std::strstr(text, "-report"); at; at = std::strstr(at + 1, "-report")) {
         char next = at[7];
         if (next == '=') {
-            ScanSwitch(at, "-report=", reportPath);
+            ScanSwitch(at, "-report=", reportPath, false);
             reportMode = reportPath[0] ? 1 : 0;
             return;
         }

@@ -193,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"-log=b.txt -file=a.txt", 1, 0, "a.txt"},
                       CommandLineCase{"-log=C:\\Program Files\\x.log", 0, 1, "C:\\Program"},
                       CommandLineCase{"junk -log=x.log more", 0, 1, "x.log"},
+                      // The path is scanned like "%s": white space before it is skipped.
+                      CommandLineCase{"-file= a.txt", 1, 0, "a.txt"},
+                      CommandLineCase{"-log=\t x.log", 0, 1, "x.log"},
+                      CommandLineCase{"-log=x.log\vmore", 0, 1, "x.log"},
                       CommandLineCase{"", 0, 0, ""},
                       CommandLineCase{"-sim=board.json", 0, 0, ""}));
 
