@@ -12,7 +12,7 @@ cmake --build build --target pulsmark -- -j"$(nproc)" | { grep -v "^ninja: no wo
 
 unattended=0
 for a in "$@"; do
-    case "$a" in -file=*|-report*|-help|--help|-h) unattended=1 ;; esac
+    case "$a" in -file=*|-report|-report=*|-help|--help|-h) unattended=1 ;; esac
 done
 if [ $unattended -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'TXT'

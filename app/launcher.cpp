@@ -9,14 +9,13 @@
 #include <memory>
 
 #include "app/main_app.h"
+#include "app/switches.h"
 #include "driver/driver_stand_in.h"
 #include "driver/native/native_hardware.h"
 #include "sim/board_file.h"
 #include "sim/sim_os.h"
 
 namespace {
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::string Join(const std::vector<std::string>& args) {
     std::string text;
@@ -72,8 +71,9 @@ int RunOnHardware(const std::vector<std::string>& args, const LaunchHooks& hooks
 }
 
 bool InteractiveRun(const std::vector<std::string>& args) {
-    std::string text = Join(args);
-    return text.find("-file=") == std::string::npos && text.find("-report") == std::string::npos;
+    const std::vector<FoundSwitch> found = FindSwitches(args);
+    const bool report = LastSwitch(found, Switch::Report) || LastSwitch(found, Switch::ReportTo);
+    return Join(args).find("-file=") == std::string::npos && !report;
 }
 
 }  // namespace
@@ -106,13 +106,15 @@ std::string BuiltInBoardPath(const std::string& name) {
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions options;
-    for (const std::string& a : args) {
-        if (StartsWith(a, "-sim=")) options.boardPath = a.substr(5);
-        else if (a == "-hw") options.hardware = true;
-        else if (a == "-help" || a == "--help" || a == "-h") options.help = true;
-    }
+    const std::vector<FoundSwitch> found = FindSwitches(args);
+    const FoundSwitch* sim = LastSwitch(found, Switch::Sim);
+    if (sim) options.boardPath = sim->value;
+    options.hardware = LastSwitch(found, Switch::Hardware) != nullptr;
+    options.help = LastSwitch(found, Switch::Help) != nullptr;
+    const bool emptySim = std::any_of(found.begin(), found.end(),
+                                      [](const FoundSwitch& f) { return f.id == Switch::Sim && f.value.empty(); });
     if (options.hardware && !options.boardPath.empty()) options.error = "-hw and -sim= exclude each other";
-    else if (args.end() != std::find(args.begin(), args.end(), "-sim=")) options.error = "-sim= needs a board file";
+    else if (emptySim) options.error = "-sim= needs a board file";
     return options;
 }
 

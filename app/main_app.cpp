@@ -7,6 +7,7 @@
 
 #include "app/report.h"
 #include "app/report_text.h"
+#include "app/switches.h"
 #include "app/system.h"
 #include "platform/os.h"
 
@@ -51,16 +52,15 @@ void CMainApp::ReadCommandLine() {
 }
 
 void CMainApp::ReadReportSwitch() {
-    const char* text = commandLineText.c_str();
-    for (const char* at = std::strstr(text, "-report"); at; at = std::strstr(at + 1, "-report")) {
-        char next = at[7];
-        if (next == '=') {
-            ScanSwitch(at, "-report=", reportPath, false);
-            reportMode = reportPath[0] ? 1 : 0;
+    // The first of "-report" and "-report=<path>" counts.
+    for (const FoundSwitch& found : FindSwitches(CommandWords(commandLineText))) {
+        if (found.id == Switch::Report) {
+            reportMode = 1;
             return;
         }
-        if (next == 0 || next == ' ' || next == '\t') {
-            reportMode = 1;
+        if (found.id == Switch::ReportTo) {
+            ScanSwitch(found.value.c_str(), "", reportPath, false);
+            reportMode = reportPath[0] ? 1 : 0;
             return;
         }
     }
