@@ -4,37 +4,30 @@
 
 #include "platform/os.h"
 
-namespace {
-
-constexpr DWORD NtCode(DWORD function) { return (0x9C40u << 16) | (function << 2); }
-
-// The request table: code per flavour, what it does, the access width and the input size.
-struct RequestRow { DWORD vxdCode; DWORD ntFunction; int op; int size; DWORD inSize; };
-enum { kReadMsr, kWriteMsr, kReadPhysical, kWritePhysical, kReadPort, kWritePort, kMeasure };
-constexpr DWORD kPhysicalReadIn = 8 + sizeof(void*);
-constexpr RequestRow kRequests[] = {
-    {1, 0x900, kReadMsr, 0, 4},
-    {2, 0x908, kReadPhysical, 0, kPhysicalReadIn},
-    {3, 0x909, kWriteMsr, 0, 12},
-    {6, 0x90C, kWritePhysical, 0, 8},
-    {7, 0x901, kReadPort, 1, 4},
-    {8, 0x903, kReadPort, 2, 4},
-    {9, 0x905, kReadPort, 4, 4},
-    {10, 0x902, kWritePort, 1, 8},
-    {11, 0x904, kWritePort, 2, 8},
-    {12, 0x906, kWritePort, 4, 8},
-    {0, 0x90D, kMeasure, 0, 0},
-};
-
-}  // namespace
-
 CDriverStandIn::CDriverStandIn(CHardware& hw, DriverFlavor f) : hardware(hw), flavor(f) {}
 
+CDriverStandIn::Decoded CDriverStandIn::Decoding(const DriverRequestRow& row) {
+    switch (row.request) {
+        case DriverRequest::ReadMsr: return {Op::ReadMsr, 0, row.inSize};
+        case DriverRequest::ReadPhysicalMemory: return {Op::ReadPhysical, 0, row.inSize};
+        case DriverRequest::WriteMsr: return {Op::WriteMsr, 0, row.inSize};
+        case DriverRequest::WritePhysicalDword: return {Op::WritePhysical, 0, row.inSize};
+        case DriverRequest::ReadPortByte: return {Op::ReadPort, 1, row.inSize};
+        case DriverRequest::ReadPortWord: return {Op::ReadPort, 2, row.inSize};
+        case DriverRequest::ReadPortDword: return {Op::ReadPort, 4, row.inSize};
+        case DriverRequest::WritePortByte: return {Op::WritePort, 1, row.inSize};
+        case DriverRequest::WritePortWord: return {Op::WritePort, 2, row.inSize};
+        case DriverRequest::WritePortDword: return {Op::WritePort, 4, row.inSize};
+        case DriverRequest::MeasureCpuClock: return {Op::MeasureClock, 0, row.inSize};
+    }
+    return {Op::None, 0, 0};
+}
+
 CDriverStandIn::Decoded CDriverStandIn::Decode(DWORD code) const {
-    for (const RequestRow& row : kRequests) {
-        bool match = flavor == DriverFlavor::Vxd ? (row.vxdCode != 0 && row.vxdCode == code)
-                                                 : NtCode(row.ntFunction) == code;
-        if (match) return {static_cast<Op>(row.op), row.size, row.inSize};
+    for (const DriverRequestRow& row : kDriverRequests) {
+        // Code 0 is no request: the VxD has no clock measurement.
+        if (code == 0 || DriverCode(flavor, row.request) != code) continue;
+        return Decoding(row);
     }
     return {Op::None, 0, 0};
 }
@@ -44,7 +37,7 @@ BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* o
     ++requests;
     *returned = 0;
     Decoded request = Decode(code);
-    const DWORD needOut = flavor == DriverFlavor::Vxd ? 40 : 8;
+    const DWORD needOut = DriverOutputSize(flavor);
     if (request.op == Op::None) {
         *error = ERROR_INVALID_PARAMETER;
         return FALSE_;
@@ -59,7 +52,7 @@ BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* o
     if (!Perform(request, words, in, result, error)) return FALSE_;
     std::memset(out, 0, needOut);
     std::memcpy(out, result, sizeof(result));
-    *returned = 8;
+    *returned = kDriverAnswerSize;
     return TRUE_;
 }
 

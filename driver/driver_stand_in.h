@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/hardware.h"
+#include "platform/driver_requests.h"
 #include "platform/device_driver.h"
 
 class CDriverStandIn : public CDeviceDriver {
@@ -22,6 +23,8 @@ public:
 private:
     enum class Op { ReadMsr, WriteMsr, ReadPhysical, WritePhysical, ReadPort, WritePort, MeasureClock, None };
     struct Decoded { Op op; int size; DWORD inSize; };
+    // What a request does on the backend, at which access width, with how much input.
+    static Decoded Decoding(const DriverRequestRow& row);
     Decoded Decode(DWORD code) const;
     BOOL Perform(const Decoded& request, const uint32_t* in, const void* rawIn, uint32_t* out, DWORD* error);
 

@@ -104,114 +104,95 @@ int CDriver::Close() {
     return 1;
 }
 
-const DriverCodes* CDriver::Codes() const {
-    if (platformId == VER_PLATFORM_WIN32_WINDOWS) return &kVxdCodes;
-    if (platformId == VER_PLATFORM_WIN32_NT) return &kNtCodes;
-    return nullptr;
+bool CDriver::Flavor(DriverFlavor* flavor) const {
+    if (platformId == VER_PLATFORM_WIN32_WINDOWS) *flavor = DriverFlavor::Vxd;
+    else if (platformId == VER_PLATFORM_WIN32_NT) *flavor = DriverFlavor::Nt;
+    else return false;
+    return true;
 }
 
-// One device I/O control call; the output words go to out (at least two words, zero-filled
-// by the caller's buffer below).
-int CDriver::Request(DWORD code, const void* in, DWORD inSize, uint32_t* out) {
-    const DriverCodes* codes = Codes();
-    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
-    uint32_t buffer[10] = {};
+// One device I/O control call; the driver's answer words go to out (two words).
+int CDriver::Call(DriverRequest request, const void* in, uint32_t* out) {
+    DriverFlavor flavor;
+    if (!Flavor(&flavor) || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    uint32_t buffer[DriverOutputSize(DriverFlavor::Vxd) / sizeof(uint32_t)] = {};
     DWORD returned = 0;
-    BOOL ok = Os().DeviceIoControl(deviceHandle, code, in, inSize, buffer, codes->outputSize, &returned);
+    BOOL ok = Os().DeviceIoControl(deviceHandle, DriverCode(flavor, request), in, DriverRequestOf(request).inSize,
+                                   buffer, DriverOutputSize(flavor), &returned);
     if (!ok) return 0;
-    if (out) std::memcpy(out, buffer, 2 * sizeof(uint32_t));
+    if (out) std::memcpy(out, buffer, kDriverAnswerSize);
     return 1;
 }
 
+template <DriverRequest request, class In> int CDriver::Request(const In* in, uint32_t* out) {
+    static_assert(sizeof(In) == DriverRequestOf(request).inSize, "the input the request table gives the request");
+    return Call(request, in, out);
+}
+
 int CDriver::ReadMsr(uint32_t index, uint32_t* high, uint32_t* low) {
-    const DriverCodes* codes = Codes();
-    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    DriverFlavor flavor;
+    if (!Flavor(&flavor) || deviceHandle == INVALID_HANDLE_VALUE) return 0;
     *high = 0xFFFFFFFFu;
     *low = 0xFFFFFFFFu;
     uint32_t out[2];
-    if (!Request(codes->readMsr, &index, sizeof(index), out)) return 0;
+    if (!Request<DriverRequest::ReadMsr>(&index, out)) return 0;
     *low = out[0];
     *high = out[1];
     return !(out[0] == 0xFFFFFFFFu && out[1] == 0xFFFFFFFFu);
 }
 
 int CDriver::WriteMsr(uint32_t index, uint32_t high, uint32_t low) {
-    const DriverCodes* codes = Codes();
-    if (!codes) return 0;
     uint32_t in[3] = {index, high, low};
     uint32_t out[2];
-    if (!Request(codes->writeMsr, in, sizeof(in), out)) return 0;
+    if (!Request<DriverRequest::WriteMsr>(&in, out)) return 0;
     if (platformId == VER_PLATFORM_WIN32_NT && out[0] == 0xFFFFFFFFu) return 0;
     return 1;
 }
 
 int CDriver::ReadPhysicalMemory(uint32_t address, uint32_t length, void* destination) {
-    const DriverCodes* codes = Codes();
-    if (!codes) return 0;
-    // Address and length as 32-bit words, then the destination pointer at its native width.
     struct {
         uint32_t address;
         uint32_t length;
         void* destination;
     } __attribute__((packed)) in{address, length, destination};
-    return Request(codes->readPhysicalMemory, &in, sizeof(in), nullptr);
+    return Request<DriverRequest::ReadPhysicalMemory>(&in, nullptr);
 }
 
 int CDriver::WritePhysicalDword(uint32_t address, uint32_t value) {
-    const DriverCodes* codes = Codes();
-    if (!codes) return 0;
     uint32_t in[2] = {address, value};
-    return Request(codes->writePhysicalDword, in, sizeof(in), nullptr);
-}
-
-int CDriver::ReadPort(DWORD code, uint32_t port, uint32_t* value) {
-    uint32_t out[2];
-    if (!Request(code, &port, sizeof(port), out)) return 0;
-    *value = out[0];
-    return 1;
-}
-
-int CDriver::WritePort(DWORD code, uint32_t port, uint32_t value) {
-    uint32_t in[2] = {port, value};
-    return Request(code, in, sizeof(in), nullptr);
+    return Request<DriverRequest::WritePhysicalDword>(&in, nullptr);
 }
 
 // A port read: out-values untouched while closed, 0 when the request fails.
-template <class T> int CDriver::ReadPortAs(DWORD DriverCodes::*code, uint32_t port, T* value) {
-    const DriverCodes* codes = Codes();
-    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
-    uint32_t word = 0;
-    int ok = ReadPort(codes->*code, port, &word);
-    *value = ok ? static_cast<T>(word) : 0;
+template <DriverRequest request, class T> int CDriver::ReadPortAs(uint32_t port, T* value) {
+    DriverFlavor flavor;
+    if (!Flavor(&flavor) || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    uint32_t out[2];
+    int ok = Request<request>(&port, out);
+    *value = ok ? static_cast<T>(out[0]) : 0;
     return ok;
 }
 
-int CDriver::ReadPortByte(uint32_t port, uint8_t* value) { return ReadPortAs(&DriverCodes::readPortByte, port, value); }
-
-int CDriver::ReadPortWord(uint32_t port, uint16_t* value) { return ReadPortAs(&DriverCodes::readPortWord, port, value); }
-
-int CDriver::ReadPortDword(uint32_t port, uint32_t* value) {
-    return ReadPortAs(&DriverCodes::readPortDword, port, value);
+template <DriverRequest request> int CDriver::WritePort(uint32_t port, uint32_t value) {
+    uint32_t in[2] = {port, value};
+    return Request<request>(&in, nullptr);
 }
+
+int CDriver::ReadPortByte(uint32_t port, uint8_t* value) { return ReadPortAs<DriverRequest::ReadPortByte>(port, value); }
+int CDriver::ReadPortWord(uint32_t port, uint16_t* value) { return ReadPortAs<DriverRequest::ReadPortWord>(port, value); }
+int CDriver::ReadPortDword(uint32_t port, uint32_t* value) { return ReadPortAs<DriverRequest::ReadPortDword>(port, value); }
 
 int CDriver::WritePortByte(uint32_t port, uint32_t value) {
-    const DriverCodes* codes = Codes();
-    return codes ? WritePort(codes->writePortByte, port, value & 0xFF) : 0;
+    return WritePort<DriverRequest::WritePortByte>(port, value & 0xFF);
 }
-
 int CDriver::WritePortWord(uint32_t port, uint32_t value) {
-    const DriverCodes* codes = Codes();
-    return codes ? WritePort(codes->writePortWord, port, value & 0xFFFF) : 0;
+    return WritePort<DriverRequest::WritePortWord>(port, value & 0xFFFF);
 }
-
-int CDriver::WritePortDword(uint32_t port, uint32_t value) {
-    const DriverCodes* codes = Codes();
-    return codes ? WritePort(codes->writePortDword, port, value) : 0;
-}
+int CDriver::WritePortDword(uint32_t port, uint32_t value) { return WritePort<DriverRequest::WritePortDword>(port, value); }
 
 int CDriver::MeasureCpuClock(uint32_t* first, uint32_t* second) {
-    const DriverCodes* codes = Codes();
-    if (!codes || deviceHandle == INVALID_HANDLE_VALUE) return 0;
+    DriverFlavor flavor;
+    if (!Flavor(&flavor) || deviceHandle == INVALID_HANDLE_VALUE) return 0;
     *first = 0xFFFFFFFFu;
     *second = 0xFFFFFFFFu;
     if (platformId == VER_PLATFORM_WIN32_WINDOWS) {
@@ -220,7 +201,7 @@ int CDriver::MeasureCpuClock(uint32_t* first, uint32_t* second) {
         *second = value;
     } else {
         uint32_t out[2];
-        if (!Request(codes->measureCpuClock, nullptr, 0, out)) return 0;
+        if (!Call(DriverRequest::MeasureCpuClock, nullptr, out)) return 0;
         *first = out[0];
         *second = out[1];
     }

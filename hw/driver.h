@@ -6,26 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/driver_requests.h"
 #include "platform/win_types.h"
-
-// Request codes: the VxD's (Windows 9x) and the NT driver's (device type 0x9C40, functions
-// 0x900 to 0x90D, buffered, any access).
-struct DriverCodes {
-    DWORD readMsr, readPhysicalMemory, writeMsr, writePhysicalDword;
-    DWORD readPortByte, readPortWord, readPortDword;
-    DWORD writePortByte, writePortWord, writePortDword;
-    DWORD measureCpuClock;  // 0: not a driver request on this platform
-    DWORD outputSize;       // output buffer size of every request
-};
-
-constexpr DWORD NtDriverCode(DWORD function) { return (0x9C40u << 16) | (function << 2); }
-
-constexpr DriverCodes kVxdCodes = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 0, 40};
-constexpr DriverCodes kNtCodes = {
-    NtDriverCode(0x900), NtDriverCode(0x908), NtDriverCode(0x909), NtDriverCode(0x90C),
-    NtDriverCode(0x901), NtDriverCode(0x903), NtDriverCode(0x905),
-    NtDriverCode(0x902), NtDriverCode(0x904), NtDriverCode(0x906),
-    NtDriverCode(0x90D), 8};
 
 // Driver errors reported besides the system's own codes.
 constexpr DWORD kErrorExtractFailed = 0x5000;
@@ -101,11 +83,13 @@ public:
     int processorArchitecture;
 
 private:
-    const DriverCodes* Codes() const;
-    int Request(DWORD code, const void* in, DWORD inSize, uint32_t* out);
-    int ReadPort(DWORD code, uint32_t port, uint32_t* value);
-    template <class T> int ReadPortAs(DWORD DriverCodes::*code, uint32_t port, T* value);
-    int WritePort(DWORD code, uint32_t port, uint32_t value);
+    // The request set of the loaded platform's driver; false on any other platform.
+    bool Flavor(DriverFlavor* flavor) const;
+    // One request; in carries exactly the input the request table gives it.
+    template <DriverRequest request, class In> int Request(const In* in, uint32_t* out);
+    int Call(DriverRequest request, const void* in, uint32_t* out);
+    template <DriverRequest request, class T> int ReadPortAs(uint32_t port, T* value);
+    template <DriverRequest request> int WritePort(uint32_t port, uint32_t value);
     int OpenNtOrVxd(int* error);
     void DriverPath(char* path, size_t size) const;
 };

@@ -35,15 +35,48 @@ TEST_P(StandInSizes, AreChecked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StandInSizes,
-    ::testing::Values(SizeCase{"ntReadMsr", DriverFlavor::Nt, kNtCodes.readMsr, 4, 8, true},
-                      SizeCase{"vxdReadMsr", DriverFlavor::Vxd, kVxdCodes.readMsr, 4, 40, true},
-                      SizeCase{"vxdOutputTooSmall", DriverFlavor::Vxd, kVxdCodes.readMsr, 4, 8, false},
-                      SizeCase{"ntInputTooSmall", DriverFlavor::Nt, kNtCodes.writePortByte, 4, 8, false},
-                      SizeCase{"ntCodeOnVxd", DriverFlavor::Vxd, kNtCodes.readMsr, 4, 40, false},
+    ::testing::Values(SizeCase{"ntReadMsr", DriverFlavor::Nt, DriverCode(DriverFlavor::Nt, DriverRequest::ReadMsr), 4, 8, true},
+                      SizeCase{"vxdReadMsr", DriverFlavor::Vxd, DriverCode(DriverFlavor::Vxd, DriverRequest::ReadMsr), 4, 40, true},
+                      SizeCase{"vxdOutputTooSmall", DriverFlavor::Vxd, DriverCode(DriverFlavor::Vxd, DriverRequest::ReadMsr), 4, 8, false},
+                      SizeCase{"ntInputTooSmall", DriverFlavor::Nt, DriverCode(DriverFlavor::Nt, DriverRequest::WritePortByte), 4, 8, false},
+                      SizeCase{"ntCodeOnVxd", DriverFlavor::Vxd, DriverCode(DriverFlavor::Nt, DriverRequest::ReadMsr), 4, 40, false},
                       SizeCase{"vxdCodeOnNt", DriverFlavor::Nt, 1, 4, 8, false},
                       SizeCase{"unusedNtFunction", DriverFlavor::Nt, NtDriverCode(0x907), 4, 8, false},
                       SizeCase{"unusedVxdCode", DriverFlavor::Vxd, 4, 4, 40, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every request of the table is served under its code with exactly its input, and refused
+// with one byte less.
+TEST(StandIn, ServesEveryRequestOfTheTableWithItsInput) {
+    for (DriverFlavor flavor : {DriverFlavor::Vxd, DriverFlavor::Nt}) {
+        for (const DriverRequestRow& row : kDriverRequests) {
+            if (flavor == DriverFlavor::Vxd && row.vxdCode == 0) continue;
+            SCOPED_TRACE(testing::Message() << "flavour " << static_cast<int>(flavor) << ", request "
+                                            << static_cast<int>(row.request));
+            CSimBoard board;
+            board.AddProcessor().SetMultiplier(14);
+            board.Processor(0)->SetMsr(0x2C, 0x0E000000);
+            board.Memory().AddRegion(0x1000, std::vector<uint8_t>(16, 0));
+            uint8_t destination[16] = {};
+            // Register, port or address first, then the value or the length, then the pointer.
+            struct {
+                uint32_t first = 0x1000, second = 4;
+                void* destination;
+            } __attribute__((packed)) in{0x1000, 4, destination};
+            if (row.request == DriverRequest::ReadMsr || row.request == DriverRequest::WriteMsr) in.first = 0x2C;
+            if (row.request >= DriverRequest::ReadPortByte && row.request <= DriverRequest::WritePortDword) in.first = 0x80;
+            CDriverStandIn driver(board, flavor);
+            uint32_t out[10] = {};
+            DWORD returned = 0, error = 0;
+            const DWORD code = DriverCode(flavor, row.request);
+            EXPECT_TRUE(driver.IoControl(code, &in, row.inSize, out, DriverOutputSize(flavor), &returned, &error))
+                << "error " << error;
+            if (row.inSize == 0) continue;
+            EXPECT_FALSE(driver.IoControl(code, &in, row.inSize - 1, out, DriverOutputSize(flavor), &returned, &error));
+            EXPECT_EQ(error, ERROR_INSUFFICIENT_BUFFER);
+        }
+    }
+}
 
 TEST(StandIn, MsrOfAnotherProcessorIsItsOwn) {
     CSimBoard board;
