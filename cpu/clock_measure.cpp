@@ -4,6 +4,7 @@
 
 #include "cpu/msr.h"
 #include "hw/driver.h"
+#include "hw/timer_gate.h"
 #include "platform/os.h"
 
 float g_perfFrequencyMhz = -1.0f;
@@ -15,37 +16,6 @@ constexpr uint32_t kApicInitialCount = 0x380;
 constexpr uint32_t kApicCurrentCount = 0x390;
 constexpr uint32_t kApicDivide = 0x3E0;
 constexpr uint32_t kApicMasked = 0x10000;
-
-// Timer channel 2 counts down from 0xFFFF once gated on; reference() is read right after
-// the start count and right after the end count. False when the timer cannot be read or
-// never moves; ticks is start minus end.
-template <class Reference>
-bool RunPitGate(CDriver& service, bool testFirstRead, Reference&& reference, uint32_t* ticks) {
-    uint8_t speaker = 0;
-    if (!service.ReadPortByte(0x61, &speaker) && testFirstRead) return false;
-    const uint8_t gate = static_cast<uint8_t>((speaker & ~0x02) | 0x01);
-    service.WritePortByte(0x43, 0xB0);  // channel 2, low then high byte, mode 0, binary
-    service.WritePortByte(0x42, 0xFF);
-    service.WritePortByte(0x42, 0xFF);
-    service.WritePortByte(0x61, gate);
-
-    bool readable = true;
-    auto count = [&service, &readable] {
-        uint8_t low = 0, high = 0;
-        if (!service.ReadPortByte(0x42, &low) || !service.ReadPortByte(0x42, &high)) readable = false;
-        return static_cast<uint32_t>(high) * 256u + low;
-    };
-    const uint32_t start = count();
-    reference(0);
-    // A count above the start ends the wait at once: the unsigned difference is huge.
-    int polls = 0;
-    while (readable && static_cast<uint32_t>(start - count()) < kGateTicks)
-        if (++polls > kGateMaxPolls) return false;
-    const uint32_t end = count();
-    reference(1);
-    *ticks = start - end;
-    return readable && *ticks != 0;
-}
 
 // Only has to take time; volatile keeps an optimising compiler from dropping it.
 void BusyLoop(uint32_t iterations) {
@@ -77,7 +47,7 @@ float MeasureClockByPit() {
         // counter ourselves, one port request per access.
         uint64_t tsc[2] = {0, 0};
         uint32_t ticks = 0;
-        if (!RunPitGate(service, true, [&tsc](int i) { tsc[i] = Os().Rdtsc(); }, &ticks)) return -1.0f;
+        if (!RunTimerGate(service, true, [&tsc](int i) { tsc[i] = Os().Rdtsc(); }, &ticks)) return -1.0f;
         const double cycles = static_cast<double>(static_cast<uint64_t>(tsc[1] - tsc[0]));
         return static_cast<float>(cycles / static_cast<double>(static_cast<float>(ticks)) * kPitMhz);
     }
@@ -104,7 +74,7 @@ float MeasureBusByApicTimer() {
 
     uint32_t counts[2] = {0, 0};
     uint32_t ticks = 0;
-    const bool timed = RunPitGate(
+    const bool timed = RunTimerGate(
         service, false, [&](int i) { counts[i] = service.ReadPhysicalDwordAt(base, kApicCurrentCount); }, &ticks);
 
     service.WritePhysicalDwordAt(base, kApicDivide, divide);

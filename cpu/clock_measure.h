@@ -21,10 +21,5 @@ int TimeStampProbe();
 
 // The timer's rate and the scale of the driver's answer (hundredths of MHz).
 constexpr float kPitMhz = 1.1931818f;
-// PIT ticks the measurement waits for (about 12.6 ms).
-constexpr uint32_t kGateTicks = 15000;
-// Polls of the count before a timer that does not move is given up (far beyond 12.6 ms
-// even at one microsecond per port request).
-constexpr int kGateMaxPolls = 100000;
 // Iterations of the performance-counter fallback's busy loop.
 constexpr uint32_t kBusyLoopIterations = 20000000;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "hw/timer_gate.h"
 #include "platform/os.h"
 
 CDriver::CDriver()
@@ -208,43 +209,16 @@ int CDriver::MeasureCpuClock(uint32_t* first, uint32_t* second) {
     return !(*first == 0xFFFFFFFFu && *second == 0xFFFFFFFFu);
 }
 
-namespace {
-constexpr int kMaxTimerPolls = 200000;  // each poll is two port reads of a microsecond or more
-}
-
 double CDriver::MeasureClockInProcess() {
-    // Timer channel 2 counts down from 0xFFFF at 1.1931817 MHz; 15000 ticks (about 12.6 ms)
-    // against the time-stamp counter give the clock.
-    uint8_t speaker = 0;
-    ReadPortByte(0x61, &speaker);
-    WritePortByte(0x43, 0xB0);
-    WritePortByte(0x42, 0xFF);
-    WritePortByte(0x42, 0xFF);
-    WritePortByte(0x61, (speaker & 0xFD) | 0x01);
-
-    // A failed port read ends the wait: with the timer unreadable the count never moves.
-    bool failed = false;
-    auto readCount = [this, &failed] {
-        uint8_t low = 0, high = 0;
-        if (!ReadPortByte(0x42, &low) || !ReadPortByte(0x42, &high)) failed = true;
-        return static_cast<uint32_t>(high) * 256u + low;
+    // The time-stamp counter against 15000 ticks of the timer, in hundredths of MHz.
+    double tsc[2] = {0.0, 0.0};
+    auto mark = [&tsc](int i) {
+        const uint64_t t = Os().Rdtsc();
+        tsc[i] = static_cast<double>(t >> 32) * 4294967296.0 + static_cast<double>(t & 0xFFFFFFFFu);
     };
-    auto readTsc = [] {
-        uint64_t t = Os().Rdtsc();
-        return static_cast<double>(t >> 32) * 4294967296.0 + static_cast<double>(t & 0xFFFFFFFFu);
-    };
-    uint32_t start = readCount();
-    double t0 = readTsc();
-    // A count that reads above the start ends the loop too (the unsigned difference is huge).
-    // A timer that never moves ends it after as many polls as 15000 ticks could ever take.
-    for (int polls = 0; !failed && static_cast<uint32_t>(start - readCount()) < 15000u; ++polls) {
-        if (polls >= kMaxTimerPolls) failed = true;
-    }
-    uint32_t end = readCount();
-    double t1 = readTsc();
-    uint32_t ticks = start - end;
-    if (failed || ticks == 0) return 0.0;
-    return (t1 - t0) * 119.31817 / static_cast<double>(ticks);
+    uint32_t ticks = 0;
+    if (!RunTimerGate(*this, false, mark, &ticks)) return 0.0;
+    return (tsc[1] - tsc[0]) * (kTimerGateMhz * 100.0) / static_cast<double>(ticks);
 }
 
 uint32_t CDriver::ReadPhysicalDwordAt(uint32_t base, uint32_t offset) {

@@ -43,12 +43,6 @@ constexpr CodeValue kRasPrecharge[] = {{0, 4}, {1, 3}, {2, 2}};                 
 // DRAM controller mode register (+0x68).
 constexpr CodeValue kChannels[] = {{0, 1}, {1, 2}, {2, 2}};  // bits 22:21
 
-uint32_t PhysicalDword(uint32_t address) {
-    uint32_t value = 0xFFFFFFFFu;
-    if (!g_driver || !g_driver->ReadPhysicalMemory(address, 4, &value)) return 0xFFFFFFFFu;
-    return value;
-}
-
 void ShowOverflowDevice(CNorthBridge& bridge) {
     uint32_t enable = bridge.ReadConfig(0xF4);
     int visible = static_cast<int>((enable >> 1) & 1);

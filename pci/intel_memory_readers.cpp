@@ -107,12 +107,6 @@ constexpr MemoryClockRule kI945Ratios[] = {
 
 constexpr CodeValue kI430TxCache[] = {{1, 256}, {2, 512}};  // 0x52 bits 7:6
 
-uint32_t PhysicalDword(uint32_t address) {
-    uint32_t value = 0xFFFFFFFFu;
-    if (!g_driver || !g_driver->ReadPhysicalMemory(address, 4, &value)) return 0xFFFFFFFFu;
-    return value;
-}
-
 uint8_t PhysicalByte(uint32_t address) {
     uint8_t value = 0xFF;
     if (!g_driver || !g_driver->ReadPhysicalMemory(address, 1, &value)) return 0xFF;

@@ -5,6 +5,8 @@
 
 CDriver* g_driver = nullptr;
 
+uint32_t PhysicalDword(uint32_t address) { return g_driver ? g_driver->ReadPhysicalDwordAt(address, 0) : 0xFFFFFFFFu; }
+
 namespace {
 constexpr uint32_t kAddressPort = 0xCF8;
 constexpr uint32_t kDataPort = 0xCFC;

@@ -11,6 +11,10 @@
 // uses. Set by the CPciBus constructor and never cleared.
 extern CDriver* g_driver;
 
+// A doubleword of physical memory (the chipset's memory-mapped registers) through g_driver;
+// all ones when it cannot be read.
+uint32_t PhysicalDword(uint32_t address);
+
 // One configuration access as the program makes it: the address port saved and restored.
 uint32_t PciReadConfig(int bus, int device, int function, int reg);
 void PciWriteConfig(int bus, int device, int function, int reg, uint32_t value);
