@@ -155,6 +155,55 @@ const char* BoundFamily(const CSmbus& s) {
     return s.readByteRoutine ? "other" : "none";
 }
 
+// Firmware and processors carry texts in their own code page (a Latin-1 "\xAE" in a brand
+// string is common); JSON needs UTF-8. Valid UTF-8 stays as it is; anything else is taken as
+// Latin-1.
+// Well-formed UTF-8 as JSON writers check it: no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        else return false;
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void MakeTextsUtf8(ReportJson& value) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (!IsUtf8(text)) value = Latin1ToUtf8(text);
+    } else if (value.is_structured()) {
+        for (auto& item : value) MakeTextsUtf8(item);
+    }
+}
+
 template <class T, class F> ReportJson List(const T* head, F record) {
     ReportJson list = ReportJson::array();
     for (const T* r = head; r; r = r->next) list.push_back(record(*r));
@@ -291,5 +340,6 @@ ReportJson BuildReport(const CSystem* system, const ReportFailure* failure) {
     if (s.reached >= CSystem::kSmbus) report["smbus"] = ReportSmbus(*s.smbus);
     if (s.reached >= CSystem::kSmbios) report["smbios"] = ReportSmbios(*s.dmi);
     if (s.reached >= CSystem::kPll) report["pll"] = ReportPll(*s.pllManager);
+    MakeTextsUtf8(report);
     return report;
 }

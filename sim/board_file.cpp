@@ -103,7 +103,7 @@ std::array<uint8_t, 256> FunctionBytes(const json& entry, const PciAddress& addr
         for (const auto& [key, value] : it->items()) {
             uint64_t offset = JsonUnsigned(json(key), where + ".set");
             std::vector<uint8_t> given = JsonBytes(value, where + ".set." + key);
-            if (offset + given.size() > 256) throw CBoardError(where + ".set." + key + ": past the 256-byte space");
+            if (!FitsWithin(offset, given.size(), 256)) throw CBoardError(where + ".set." + key + ": past the 256-byte space");
             std::copy(given.begin(), given.end(), bytes.begin() + offset);
         }
     }
@@ -223,21 +223,20 @@ LoadedBoard BuildBoard(const json& original, const std::string& directory, CSimC
         board->Complete();
         if (auto it = document.find("state"); it != document.end()) board->LoadState(*it);
         loaded.board = std::move(board);
-    } catch (const CBoardError& e) {
-        loaded.error = e.what();
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {
+        // CBoardError names the place; the library's errors (JSON, numbers) say what was wrong.
         loaded.error = e.what();
     }
     return loaded;
 }
 
 bool ReadBoardDocument(const std::string& path, json* document, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot open board file " + path;
+    std::string text;
+    if (!ReadWholeFile(path, &text, error)) {
+        *error = "cannot read board file " + path + " (" + *error + ")";
         return false;
     }
-    *document = json::parse(in, nullptr, false);
+    *document = json::parse(text, nullptr, false);
     if (document->is_discarded()) {
         *error = path + ": not valid JSON";
         return false;

@@ -18,7 +18,7 @@ std::array<uint8_t, 4096> WindowRegisters(const json& entry, const std::string& 
     for (const auto& [key, value] : it->items()) {
         uint64_t offset = JsonUnsigned(json(key), where + ".registers");
         std::vector<uint8_t> bytes = JsonBytes(value, where + ".registers." + key);
-        if (offset + bytes.size() > registers.size())
+        if (!FitsWithin(offset, bytes.size(), registers.size()))
             throw CBoardError(where + ".registers." + key + ": past the 4 KB window");
         std::copy(bytes.begin(), bytes.end(), registers.begin() + static_cast<std::ptrdiff_t>(offset));
     }

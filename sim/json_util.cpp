@@ -1,19 +1,25 @@
 #include "sim/json_util.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 uint64_t JsonUnsigned(const nlohmann::json& value, const std::string& where) {
     if (value.is_number_unsigned()) return value.get<uint64_t>();
     if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
-    if (value.is_string()) {
+    // Only digits: the library reader would take "-1" as the largest number and " 1" as 1.
+    if (value.is_string() && !value.get<std::string>().empty() &&
+        std::isdigit(static_cast<unsigned char>(value.get<std::string>()[0]))) {
         const std::string text = value.get<std::string>();
         size_t used = 0;
         try {
             uint64_t v = std::stoull(text, &used, 0);
-            if (used == text.size() && !text.empty()) return v;
+            if (used == text.size()) return v;
         } catch (const std::exception&) {
         }
     }
@@ -86,10 +92,40 @@ std::string ResolveBoardPath(const std::string& boardDirectory, const std::strin
     return boardDirectory + "/" + path;
 }
 
+bool FitsWithin(uint64_t offset, uint64_t count, uint64_t size) { return offset <= size && count <= size - offset; }
+
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        *error = path + " is a directory";
+        return false;
+    }
+    text->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text->size() + static_cast<size_t>(n) > kMaxInputFileBytes) {
+            *error = n < 0 ? "cannot read " + path + ": " + std::strerror(errno)
+                           : path + " is larger than " + std::to_string(kMaxInputFileBytes >> 20) + " MB";
+            ::close(fd);
+            return false;
+        }
+        text->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CBoardError("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text, error;
+    if (!ReadWholeFile(path, &text, &error)) throw CBoardError(error);
+    return text;
 }

@@ -29,4 +29,11 @@ std::string JsonStringOr(const nlohmann::json& object, const char* key, const st
 
 // A path in a board file is relative to the file's directory.
 std::string ResolveBoardPath(const std::string& boardDirectory, const std::string& path);
-std::string ReadTextFile(const std::string& path);
+// Whole files read from a board file (the board, its base, dumps, lspci text): a directory or
+// a file that never ends is refused.
+constexpr size_t kMaxInputFileBytes = size_t{64} << 20;
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error);
+std::string ReadTextFile(const std::string& path);  // throws CBoardError
+
+// Whether count items from offset stay inside size (no wrap-around for huge offsets).
+bool FitsWithin(uint64_t offset, uint64_t count, uint64_t size);

@@ -44,7 +44,7 @@ bool ParseLspciText(const std::string& text, std::map<PciAddress, LspciFunction>
                 *error = "line " + std::to_string(lineNo) + ": '" + byte + "' is not a hex byte";
                 return false;
             }
-            if (offset + i < 256) {
+            if (offset < 256 && static_cast<unsigned>(i) < 256 - offset) {
                 current->bytes[offset + i] = static_cast<uint8_t>(v);
                 if (static_cast<int>(offset) + i + 1 > current->length) current->length = offset + i + 1;
             }

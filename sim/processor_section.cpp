@@ -34,21 +34,23 @@ void ApplyRawLeaves(const json& leaves, CSimProcessor& cpu, const std::string& w
             leafText = key.substr(0, dot);
             subText = key.substr(dot + 1);
         }
-        uint32_t leaf = static_cast<uint32_t>(HexWords(json(leafText), where + "." + key));
-        uint32_t subleaf = subText.empty() ? 0 : static_cast<uint32_t>(std::stoul(subText, nullptr, 0));
+        const uint64_t leaf = HexWords(json(leafText), where + "." + key);
+        const uint64_t subleaf = subText.empty() ? 0 : JsonUnsigned(json(subText), where + "." + key + " sub-leaf");
+        if (leaf > 0xFFFFFFFFu || subleaf > 0xFFFFFFFFu) throw CBoardError(where + "." + key + ": leaves and sub-leaves are 32-bit");
         if (!value.is_string()) throw CBoardError(where + "." + key + ": expected \"EAX-EBX-ECX-EDX\"");
         unsigned r[4];
         char tail = 0;
         if (std::sscanf(value.get<std::string>().c_str(), "%8x-%8x-%8x-%8x%c", &r[0], &r[1], &r[2], &r[3], &tail) != 4)
             throw CBoardError(where + "." + key + ": expected \"EAX-EBX-ECX-EDX\" in hex");
-        cpu.SetLeaf(leaf, subleaf, {r[0], r[1], r[2], r[3]}, !subText.empty());
+        cpu.SetLeaf(static_cast<uint32_t>(leaf), static_cast<uint32_t>(subleaf), {r[0], r[1], r[2], r[3]}, !subText.empty());
     }
 }
 
 void ApplyRawMsrs(const json& msrs, CSimProcessor& cpu, const std::string& where) {
     for (const auto& [key, value] : msrs.items()) {
-        uint32_t index = static_cast<uint32_t>(HexWords(json(key), where + "." + key));
-        cpu.SetMsr(index, HexWords(value, where + "." + key));
+        const uint64_t index = HexWords(json(key), where + "." + key);
+        if (index > 0xFFFFFFFFu) throw CBoardError(where + "." + key + ": an MSR number is 32-bit");
+        cpu.SetMsr(static_cast<uint32_t>(index), HexWords(value, where + "." + key));
     }
 }
 

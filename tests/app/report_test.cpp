@@ -124,6 +124,23 @@ TEST(Report, JsonParsesWithPython) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// Real firmware and processors carry Latin-1 texts ("\xAE" for the registered sign): the
+// report converts them instead of failing on them.
+TEST(Report, Latin1BrandStringIsWrittenAsUtf8) {
+    json board = LoadBuiltInBoard("default");
+    board["processors"][0]["cpuid"] = {{"80000002", "65746E49-5020AE6C-69746E65-20AE6D75"}};
+    ReportRun r = JsonReport(board);
+    EXPECT_EQ(r.run.status, 0);
+    ASSERT_FALSE(r.report.is_discarded());
+    const std::string brand = r.report["processors"]["records"][0]["brandString"];
+    EXPECT_EQ(brand.rfind("Intel\u00AE Pentium\u00AE ", 0), 0u) << brand;
+
+    ::testing::internal::CaptureStdout();
+    AppRun text = RunApp(board, {"-report"});
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Intel\u00AE Pentium"), std::string::npos);
+    EXPECT_EQ(text.status, 0);
+}
+
 TEST(Report, UnwritablePathFails) {
     AppRun run = RunApp(LoadBuiltInBoard("default"), {"-report=/nonexistent/dir/report.json"});
     EXPECT_NE(run.status, 0);
