@@ -232,10 +232,7 @@ LoadedBoard BuildBoard(const json& original, const std::string& directory, CSimC
 
 bool ReadBoardDocument(const std::string& path, json* document, std::string* error) {
     std::string text;
-    if (!ReadWholeFile(path, &text, error)) {
-        *error = "cannot read board file " + path + " (" + *error + ")";
-        return false;
-    }
+    if (!ReadWholeFile(path, &text, error)) return false;
     *document = json::parse(text, nullptr, false);
     if (document->is_discarded()) {
         *error = path + ": not valid JSON";

@@ -97,7 +97,7 @@ bool FitsWithin(uint64_t offset, uint64_t count, uint64_t size) { return offset 
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
+        *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
     struct stat info {};
