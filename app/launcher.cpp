@@ -12,6 +12,7 @@
 #include "app/switches.h"
 #include "driver/driver_stand_in.h"
 #include "driver/native/native_hardware.h"
+#include "pll/driven_chip.h"
 #include "sim/board_file.h"
 #include "sim/sim_os.h"
 
@@ -111,10 +112,13 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
     if (sim) options.boardPath = sim->value;
     options.hardware = LastSwitch(found, Switch::Hardware) != nullptr;
     options.help = LastSwitch(found, Switch::Help) != nullptr;
+    const FoundSwitch* pll = LastSwitch(found, Switch::Pll);
+    if (pll) options.pll = pll->value;
     const bool emptySim = std::any_of(found.begin(), found.end(),
                                       [](const FoundSwitch& f) { return f.id == Switch::Sim && f.value.empty(); });
     if (options.hardware && !options.boardPath.empty()) options.error = "-hw and -sim= exclude each other";
     else if (emptySim) options.error = "-sim= needs a board file";
+    else if (pll && pll->value.empty()) options.error = "-pll= needs a chip id or part";
     return options;
 }
 
@@ -127,6 +131,15 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) 
     if (!options.error.empty()) {
         std::fprintf(stderr, "pulsmark: %s\n%s", options.error.c_str(), kUsage);
         return CMainApp::kNoDisplay;
+    }
+    if (options.pll == "list") {
+        std::fputs(PllChipList().c_str(), stdout);
+        return 0;
+    }
+    PllChipId chip = 0;
+    if (!options.pll.empty() && !ParsePllChoice(options.pll, &chip)) {
+        std::fprintf(stderr, "pulsmark: %s\n", UnknownChipText(options.pll).c_str());
+        return CMainApp::kFailed;
     }
     if (options.hardware) return RunOnHardware(args, hooks);
 

@@ -30,6 +30,7 @@ struct LaunchOptions {
     std::string boardPath;  // -sim=<file>; empty for the built-in board
     bool hardware = false;  // -hw
     bool help = false;
+    std::string pll;        // -pll=<chip>: an id, a part name or "list"; empty without it
     std::string error;      // a switch that cannot be used
 };
 
@@ -48,11 +49,12 @@ std::string BuiltInBoardPath(const std::string& name);
 std::string ProgramDirectory();
 
 constexpr const char* kUsage =
-    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw]\n"
+    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw] [-pll=<chip>]\n"
     "  -file=<path>    apply the FSB and AGP values of a parameter file and end (no window)\n"
     "  -log=<path>     write the detected board and every PLL register block to a log file\n"
     "  -report         print what was detected (processor, PCI, chipset, SMBus, clock chip, SMBIOS) and end\n"
     "  -report=<path>  write the same report as JSON to a file\n"
     "  -sim=<board>    run on a simulated board: a board file, or the name of a built-in one\n"
     "                  (default, i875p, pll-behind-mux, short-byte-count, no-clock-chip)\n"
-    "  -hw             run on this machine's hardware (root, x86; changes the real clocks)\n";
+    "  -hw             run on this machine's hardware (root, x86; changes the real clocks)\n"
+    "  -pll=<chip>     drive another clock chip: its id (0x1954119) or part (ics954119); -pll=list lists them\n";

@@ -10,8 +10,10 @@
 #include "app/switches.h"
 #include "app/system.h"
 #include "platform/os.h"
+#include "pll/driven_chip.h"
 
-CMainApp::CMainApp() : fileMode(0), logMode(0), reportMode(0), status(kOk), mutex(NULL_HANDLE) {
+CMainApp::CMainApp()
+    : fileMode(0), logMode(0), reportMode(0), pllChipId(kDefaultChipId), status(kOk), mutex(NULL_HANDLE) {
     path[0] = 0;
     reportPath[0] = 0;
 }
@@ -66,6 +68,15 @@ void CMainApp::ReadReportSwitch() {
     }
 }
 
+int CMainApp::ReadPllSwitch() {
+    // The last -pll= counts, as in the launcher.
+    const std::vector<FoundSwitch> switches = FindSwitches(CommandWords(commandLineText));
+    const FoundSwitch* found = LastSwitch(switches, Switch::Pll);
+    if (!found) return 1;
+    pllChoice = found->value;
+    return ParsePllChoice(pllChoice, &pllChipId) ? 1 : 0;
+}
+
 namespace {
 // The failure a report run met instead of a message box.
 ReportFailure g_reportFailure;
@@ -85,6 +96,12 @@ BOOL CMainApp::InitInstance() {
     }
     ReadCommandLine();
     ReadReportSwitch();
+    if (!ReadPllSwitch()) {
+        // Refused before anything touches the hardware.
+        ShowError(UnknownChipText(pllChoice).c_str(), kErrorCaption);
+        status = kFailed;
+        return FALSE_;
+    }
     if (!reportMode) return StartUp();
     g_reportFailed = false;
     SetMessageSink(CollectFailure);
@@ -116,7 +133,7 @@ void CMainApp::WriteReport() {
 }
 
 BOOL CMainApp::StartUp() {
-    g_system = new CSystem;
+    g_system = new CSystem(pllChipId);
 
     CDriver* driver = g_system->driver;
     if (!driver->Load(nullptr, "pm", "pm", 0)) {

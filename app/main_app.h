@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win_types.h"
+#include "pll/pll_factory.h"
 
 class CMainApp {
 public:
@@ -17,6 +18,8 @@ public:
     void ReadCommandLine();
     // "-report" (text on stdout) or "-report=<path>" (JSON to the path).
     void ReadReportSwitch();
+    // "-pll=<chip>" (a whole word): the chip to drive; 0 for a value that names no known chip.
+    int ReadPllSwitch();
 
     // What the framework does around the two: start-up, then exit; returns the exit status.
     int Run(const std::string& commandLine);
@@ -26,6 +29,8 @@ public:
     char path[256];
     int reportMode;
     char reportPath[256];
+    PllChipId pllChipId;
+    std::string pllChoice;  // the -pll= value as given; empty without the switch
 
     // Everything after the program name.
     std::string commandLineText;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class Switch { Report, ReportTo, Sim, Hardware, Help };
+enum class Switch { Report, ReportTo, Sim, Hardware, Pll, Help };
 
 struct SwitchSpec {
     Switch id;
@@ -20,6 +20,7 @@ inline constexpr SwitchSpec kSwitches[] = {
     {Switch::ReportTo, "-report=", true},
     {Switch::Sim, "-sim=", true},
     {Switch::Hardware, "-hw", false},
+    {Switch::Pll, "-pll=", true},
     {Switch::Help, "-help", false},
     {Switch::Help, "--help", false},
     {Switch::Help, "-h", false},

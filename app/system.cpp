@@ -1,6 +1,8 @@
 #include "app/system.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/raised_priority.h"
 #include "platform/os.h"
@@ -10,6 +12,8 @@ CSystem* g_system = nullptr;
 namespace {
 MessageSink g_messageSink = nullptr;
 }
+
+const DrivenChip& CurrentChip() { return g_system ? g_system->chip : DefaultChip(); }
 
 void SetMessageSink(MessageSink sink) { g_messageSink = sink; }
 
@@ -21,7 +25,7 @@ void ShowError(const char* text, const char* caption) {
     Os().MessageBox(text, caption, MB_OK | MB_ICONWARNING);
 }
 
-CSystem::CSystem() {
+CSystem::CSystem(PllChipId chipId) : chip(DescribeChip(chipId)) {
     driver = new CDriver;
     cpu = new CCpuInfo(driver);
     pciBus = new CPciBus(driver);
@@ -31,7 +35,8 @@ CSystem::CSystem() {
     dmi = new CDmiInfo(driver);
     paramFile = new CParamFile;
     std::memset(sectionHeader, 0, sizeof(sectionHeader));
-    std::memcpy(sectionHeader, "[PM-ICS952607]", 14);
+    // Every part name fits (at most 15 characters and the terminating zero).
+    std::memcpy(sectionHeader, chip.sectionHeader.c_str(), std::min(chip.sectionHeader.size(), sizeof(sectionHeader) - 1));
     std::memcpy(paramFile->sectionHeader, sectionHeader, sizeof(sectionHeader));
     logFile = nullptr;
     logging = 0;
@@ -66,7 +71,7 @@ int CSystem::Fail(const char* text) {
 int CSystem::IsSupportedChipset() {
     const CNorthBridge* host = chipset->hostBridge;
     if (!host) return 0;
-    return host->vendorId == 0x8086 && (host->deviceId == 0x2570 || host->deviceId == 0x2578);
+    return IsI865HostBridge(host->vendorId, host->deviceId);
 }
 
 int CSystem::Initialize() {
@@ -103,7 +108,7 @@ int CSystem::Initialize() {
         std::fprintf(logFile, "\n");
     }
 
-    pllManager->chipId = kIcs952607;
+    pllManager->chipId = chip.id;
     if (logging) pllManager->SetLog(logFile);
     pllManager->cpuBusMhz = cpu->records && cpu->numLogical > 0 ? cpu->records[0].busClockMhz : -1.0f;
     reached = kPll;
@@ -146,8 +151,7 @@ void CSystem::OpenLog(const char* path) {
     if (!file) return;
     logFile = file;
     logging = 1;
-    std::fprintf(logFile, "Pulsmark ICS952607 log file\n");
-    std::fprintf(logFile, "---------------------------\n\n");
+    std::fprintf(logFile, "%s\n%s\n\n", chip.logTitle.c_str(), std::string(chip.logTitle.size(), '-').c_str());
 }
 
 void CSystem::CloseLog() {

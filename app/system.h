@@ -10,11 +10,9 @@
 #include "hw/driver.h"
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
+#include "pll/driven_chip.h"
 #include "pll/pll_manager.h"
 #include "smbus/smbus.h"
-
-// The chip this build drives.
-constexpr PllChipId kIcs952607 = 0x1952607;
 
 // Captions and texts of the messages the system object shows.
 constexpr const char* kErrorCaption = "Puls Mark Error";
@@ -25,7 +23,8 @@ constexpr const char* kPllNotFound = "PLL interface not found";
 
 class CSystem {
 public:
-    CSystem();
+    // chipId: the clock chip this run drives (the -pll= choice).
+    explicit CSystem(PllChipId chipId = kDefaultChipId);
     virtual ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
@@ -53,6 +52,7 @@ public:
     CPllManager* pllManager;
     CDmiInfo* dmi;
     CParamFile* paramFile;
+    DrivenChip chip;
     char sectionHeader[16];
     FILE* logFile;
     int logging;
@@ -62,6 +62,9 @@ private:
 };
 
 extern CSystem* g_system;
+
+// The chip the running system drives (the default chip before there is a system object).
+const DrivenChip& CurrentChip();
 
 // A message box as the system object shows its failures: warning icon, OK, no owner.
 void ShowError(const char* text, const char* caption);

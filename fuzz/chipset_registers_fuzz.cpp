@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t pick = in.Byte();
     Ids ids = kHosts[pick % std::size(kHosts)];
     if (pick >= 0xF0) ids = {in.Byte() | in.Byte() << 8, in.Byte() | in.Byte() << 8};
-    const bool i865 = ids.vendor == 0x8086 && (ids.device == 0x2570 || ids.device == 0x2578);
+    const bool i865 = IsI865HostBridge(ids.vendor, ids.device);
 
     json host = in.Bytes(256);
     SetIds(host, ids.vendor, ids.device, 0x0600, 0x80);

@@ -22,7 +22,7 @@ bool IsHostBridge(const PciDeviceRecord& r) { return r.baseClass == 6 && r.subCl
 // The nForce4's memory controller function is a north-bridge function whatever its class.
 bool IsNforce4Bridge(const PciDeviceRecord& r) { return r.vendorId == 0x10DE && r.deviceId == 0x005E; }
 
-bool IsI865(const PciDeviceRecord& r) { return r.vendorId == 0x8086 && (r.deviceId == 0x2570 || r.deviceId == 0x2578); }
+bool IsI865(const PciDeviceRecord& r) { return IsI865HostBridge(r.vendorId, r.deviceId); }
 
 const CpuRecord* FirstProcessor() {
     if (!g_cpuInfo || !g_cpuInfo->records || g_cpuInfo->numLogical <= 0) return nullptr;
@@ -30,6 +30,10 @@ const CpuRecord* FirstProcessor() {
 }
 
 }  // namespace
+
+bool IsI865HostBridge(uint16_t vendorId, uint16_t deviceId) {
+    return vendorId == 0x8086 && (deviceId == 0x2570 || deviceId == 0x2578);
+}
 
 void RememberConfigChange(int bus, int device, int function, int reg, uint32_t original) {
     for (const ConfigChange& c : g_configChanges) {

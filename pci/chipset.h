@@ -44,6 +44,9 @@ private:
 extern CPciBus* g_chipsetPciBus;
 extern CCpuInfo* g_cpuInfo;
 
+// The 82865 / 82875 host bridges (8086:2570, 8086:2578), the chipset the ICS clock chips sit on.
+bool IsI865HostBridge(uint16_t vendorId, uint16_t deviceId);
+
 // A configuration dword a reader changed to reach its registers; put back at exit.
 void RememberConfigChange(int bus, int device, int function, int reg, uint32_t original);
 void UndoConfigChanges();

@@ -1,5 +1,6 @@
 #include "pll/pll_factory.h"
 
+#include <iterator>
 #include <new>
 
 #include "pll/pll_ics952607.h"
@@ -10,39 +11,42 @@ template <class T> CPll* Make() { return new (std::nothrow) T; }
 
 // Chips whose class is not written yet are driven as a plain CPll (read and logged raw).
 constexpr PllChipRow kPllChips[] = {
-    {0x1924801, "ICS924801", PllBus::Smbus, Make<CPll>},
-    {0x1924802, "ICS924802", PllBus::Smbus, Make<CPll>},
-    {0x1950211, "ICS950211", PllBus::Smbus, Make<CPll>},
-    {0x1950220, "ICS950220", PllBus::Smbus, Make<CPll>},
-    {0x1950224, "ICS950224", PllBus::Smbus, Make<CPll>},
-    {0x1950403, "ICS950403", PllBus::Smbus, Make<CPll>},
-    {0x1950405, "ICS950405", PllBus::Smbus, Make<CPll>},
-    {0x1950813, "ICS950813", PllBus::Smbus, Make<CPll>},
-    {0x1951001, "ICS951001", PllBus::Smbus, Make<CPll>},
-    {0x1951402, "ICS951402", PllBus::Smbus, Make<CPll>},
-    {0x1951412, "ICS951412", PllBus::Smbus, Make<CPll>},
-    {0x1951416, "ICS951416", PllBus::Smbus, Make<CPll>},
-    {0x1952001, "ICS952001", PllBus::Smbus, Make<CPll>},
-    {0x1952607, "ICS952607", PllBus::Smbus, Make<CPllIcs952607>},
-    {0x1952618, "ICS952618", PllBus::Smbus, Make<CPll>},
-    {0x1954119, "ICS954119", PllBus::Smbus, Make<CPll>},
-    {0x2360408, "2360408", PllBus::Smbus, Make<CPll>},
-    {0x2360802, "2360802", PllBus::Smbus, Make<CPll>},
-    {0x2560266, "2560266", PllBus::Smbus, Make<CPll>},
-    {0x2660850, "2660850", PllBus::Smbus, Make<CPll>},
-    {0x2862410, "2862410", PllBus::Smbus, Make<CPll>},
-    {0x3283300, "3283300", PllBus::Smbus, Make<CPll>},
-    {0x3283460, "3283460", PllBus::Smbus, Make<CPll>},
-    {0x3283470, "3283470", PllBus::Smbus, Make<CPll>},
-    {0x4000115, "4000115", PllBus::Smbus, Make<CPll>},
-    {0x5000020, "5000020", PllBus::Pci, Make<CPll>},
-    {0x5000030, "5000030", PllBus::Pci, Make<CPll>},
-    {0x5000035, "5000035", PllBus::Pci, Make<CPll>},
-    {0x5000040, "5000040", PllBus::Pci, Make<CPll>},
-    {0x5000041, "5000041", PllBus::Pci, Make<CPll>},
+    {0x1924801, "ICS924801", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1924802, "ICS924802", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1950211, "ICS950211", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1950220, "ICS950220", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1950224, "ICS950224", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1950403, "ICS950403", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1950405, "ICS950405", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1950813, "ICS950813", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1951001, "ICS951001", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1951402, "ICS951402", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1951412, "ICS951412", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1951416, "ICS951416", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1952001, "ICS952001", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1952607, "ICS952607", PllBus::Smbus, "CPllIcs952607", Make<CPllIcs952607>},
+    {0x1952618, "ICS952618", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1954119, "ICS954119", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x2360408, "2360408", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x2360802, "2360802", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x2560266, "2560266", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x2660850, "2660850", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x2862410, "2862410", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x3283300, "3283300", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x3283460, "3283460", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x3283470, "3283470", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x4000115, "4000115", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x5000020, "5000020", PllBus::Pci, "CPll", Make<CPll>},
+    {0x5000030, "5000030", PllBus::Pci, "CPll", Make<CPll>},
+    {0x5000035, "5000035", PllBus::Pci, "CPll", Make<CPll>},
+    {0x5000040, "5000040", PllBus::Pci, "CPll", Make<CPll>},
+    {0x5000041, "5000041", PllBus::Pci, "CPll", Make<CPll>},
 };
 
 }  // namespace
+
+const PllChipRow* PllChipsBegin() { return std::begin(kPllChips); }
+const PllChipRow* PllChipsEnd() { return std::end(kPllChips); }
 
 const PllChipRow* FindPllChip(PllChipId id) {
     for (const PllChipRow& row : kPllChips)

@@ -15,8 +15,16 @@ struct PllChipRow {
     PllChipId id;
     const char* part;
     PllBus bus;
+    const char* className;  // the class create() builds
     CPll* (*create)();
+
+    // The maker family: the id's first hex digit (1 = ICS, 5 = chipset PLLs).
+    constexpr int Family() const { return static_cast<int>(id >> 24); }
 };
+
+// Every row, in id order.
+const PllChipRow* PllChipsBegin();
+const PllChipRow* PllChipsEnd();
 
 // The row of id, or null for an id the program does not know.
 const PllChipRow* FindPllChip(PllChipId id);

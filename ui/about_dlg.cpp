@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/system.h"
 #include "ui/framework/dc.h"
 #include "ui/resource.h"
 
@@ -9,7 +10,7 @@ namespace {
 using K = ControlKind;
 constexpr DialogItem kAboutItems[] = {
     {IDOK, K::kDefPushButton, "OK", 56, 60, 50, 14},
-    {IDC_PRODUCT_LINE, K::kCenteredText, "Pulsmark for ICS952607", 35, 11, 97, 9},
+    {IDC_PRODUCT_LINE, K::kCenteredText, "", 35, 11, 97, 9},  // the chip of the run, set in OnInitDialog
     {IDC_STATIC, K::kCenteredText, "Version 1.07 - December 2004", 33, 27, 106, 9},
     {IDC_STATIC, K::kRightText, kAuthorCredit, 8, 44, 86, 9},
     {IDC_WEB_LINK, K::kLeftText, kProjectSiteName, 97, 44, 58, 9},
@@ -31,6 +32,7 @@ void CAboutDlg::DoDataExchange() {
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    SetDlgItemText(IDC_PRODUCT_LINE, CurrentChip().caption);
     if (picture.LoadBitmap(IDB_GLOBE)) {
         // The colour at (1, 1) is the picture's background: the mask marks it white, and the
         // picture gets black there so that the two copies in OnPaint leave the dialog showing.

@@ -54,7 +54,8 @@ constexpr DialogItem kMainItems[] = {
     {IDC_ABOUT, K::kPushButton, "About", 182, 134, 45, 13},
     {IDOK, K::kDefPushButton, "Quit", 231, 134, 45, 13},
 };
-constexpr DialogTemplate kMainTemplate{IDD_MAIN_DIALOG, "Pulsmark for ICS952607", "MS Sans Serif", 8, 283, 151,
+// The caption names the chip of the run (set in OnInitDialog).
+constexpr DialogTemplate kMainTemplate{IDD_MAIN_DIALOG, "", "MS Sans Serif", 8, 283, 151,
                                        kMainItems, true};
 
 // The buttons and their handlers.
@@ -126,6 +127,7 @@ void CMainDlg::DoDataExchange() {
 
 BOOL CMainDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    SetWindowText(CurrentChip().caption);
     SetIcon(icon, TRUE_);
     SetIcon(icon, FALSE_);
 
