@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/build_info.h"
 #include "app/main_app.h"
+#include "app/program_paths.h"
 #include "app/switches.h"
 #include "driver/driver_stand_in.h"
 #include "driver/native/native_hardware.h"
@@ -49,7 +51,7 @@ int RunApplication(const std::vector<std::string>& args, const LaunchHooks& hook
 }
 
 void PrepareOs(CLinuxOs& os, const LaunchHooks& hooks) {
-    os.SetModulePath(ProgramDirectory() + "/pulsmark");
+    os.SetModulePath(DriverDirectory() + "/pulsmark");
     if (!hooks.lockDirectory.empty()) os.SetLockDirectory(hooks.lockDirectory);
     if (hooks.presenter) os.SetMessagePresenter(hooks.presenter);
     if (hooks.prepareOs) hooks.prepareOs(os);
@@ -63,12 +65,27 @@ int RunOnHardware(const std::vector<std::string>& args, const LaunchHooks& hooks
     }
     CLinuxOs os;
     os.Services().SetLoader(StandInLoader(hardware));
-    os.SetDriverDirectory(ProgramDirectory());
+    os.SetDriverDirectory(DriverDirectory());
     PrepareOs(os, hooks);
     COsScope scope(os);
     int status = RunApplication(args, hooks, hooks.runMainDialog != nullptr);
     if (hooks.finishedOs) hooks.finishedOs(os);
     return status;
+}
+
+// -sim=list: each built-in board's name for -sim=, and what the board is.
+int ListBuiltInBoards() {
+    for (const std::string& name : BuiltInBoardNames()) {
+        nlohmann::json document;
+        std::string error;
+        std::string what = "(cannot be read: " + error + ")";
+        if (ReadBoardDocument(BuiltInBoardPath(name), &document, &error))
+            what = document.is_object() && document.contains("name") && document["name"].is_string()
+                       ? document["name"].get<std::string>()
+                       : "";
+        std::printf("%-20s %s\n", name.c_str(), what.c_str());
+    }
+    return CMainApp::kOk;
 }
 
 bool InteractiveRun(const std::vector<std::string>& args) {
@@ -79,15 +96,6 @@ bool InteractiveRun(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::string ProgramDirectory() {
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return ".";
-    self[n] = 0;
-    std::string path = self;
-    return path.substr(0, path.rfind('/'));
-}
-
 std::string DefaultStatePath() { return BuiltInStatePath("default"); }
 
 std::string BuiltInStatePath(const std::string& name) {
@@ -95,14 +103,6 @@ std::string BuiltInStatePath(const std::string& name) {
     const char* home = std::getenv("HOME");
     std::string base = state && *state ? state : std::string(home && *home ? home : "/tmp") + "/.local/state";
     return base + "/pulsmark/" + name + "-board-state.json";
-}
-
-std::string BuiltInBoardPath(const std::string& name) {
-    for (const char* folder : {"/boards/", "/boards/variants/"}) {
-        std::string path = ProgramDirectory() + folder + name + ".json";
-        if (::access(path.c_str(), R_OK) == 0) return path;
-    }
-    return "";
 }
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
@@ -114,9 +114,13 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
     options.help = LastSwitch(found, Switch::Help) != nullptr;
     const FoundSwitch* pll = LastSwitch(found, Switch::Pll);
     if (pll) options.pll = pll->value;
+    options.version = LastSwitch(found, Switch::Version) != nullptr;
+    options.listBoards = options.boardPath == "list";
     const bool emptySim = std::any_of(found.begin(), found.end(),
                                       [](const FoundSwitch& f) { return f.id == Switch::Sim && f.value.empty(); });
-    if (options.hardware && !options.boardPath.empty()) options.error = "-hw and -sim= exclude each other";
+    const std::string unknown = UnknownSwitch(CommandWords(Join(args)));
+    if (!unknown.empty()) options.error = "unknown switch " + unknown;
+    else if (options.hardware && !options.boardPath.empty()) options.error = "-hw and -sim= exclude each other";
     else if (emptySim) options.error = "-sim= needs a board file";
     else if (pll && pll->value.empty()) options.error = "-pll= needs a chip id or part";
     return options;
@@ -128,6 +132,11 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) 
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("pulsmark %s\n", kPulsmarkVersion);
+        return 0;
+    }
+    if (options.listBoards) return ListBuiltInBoards();
     if (!options.error.empty()) {
         std::fprintf(stderr, "pulsmark: %s\n%s", options.error.c_str(), kUsage);
         return CMainApp::kNoDisplay;
@@ -181,7 +190,7 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) 
 
     int status;
     {
-        CSimOs os(*loaded.board, ProgramDirectory(), StandInLoader(*loaded.board));
+        CSimOs os(*loaded.board, DriverDirectory(), StandInLoader(*loaded.board));
         PrepareOs(os, hooks);
         COsScope scope(os);
         status = RunApplication(args, hooks, dialog);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_paths.h"
 #include "platform/linux_os.h"
 
 struct LaunchHooks {
@@ -31,6 +32,8 @@ struct LaunchOptions {
     bool hardware = false;  // -hw
     bool help = false;
     std::string pll;        // -pll=<chip>: an id, a part name or "list"; empty without it
+    bool version = false;     // --version
+    bool listBoards = false;  // -sim=list
     std::string error;      // a switch that cannot be used
 };
 
@@ -43,10 +46,6 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks);
 // Where a built-in board keeps its state between runs.
 std::string DefaultStatePath();
 std::string BuiltInStatePath(const std::string& name);
-// The file of a built-in board by name (boards/<name>.json beside the program), or empty.
-std::string BuiltInBoardPath(const std::string& name);
-// The directory the program file lies in.
-std::string ProgramDirectory();
 
 constexpr const char* kUsage =
     "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw] [-pll=<chip>]\n"
@@ -55,6 +54,7 @@ constexpr const char* kUsage =
     "  -report         print what was detected (processor, PCI, chipset, SMBus, clock chip, SMBIOS) and end\n"
     "  -report=<path>  write the same report as JSON to a file\n"
     "  -sim=<board>    run on a simulated board: a board file, or the name of a built-in one\n"
-    "                  (default, i875p, pll-behind-mux, short-byte-count, no-clock-chip)\n"
+    "                  (-sim=list: the built-in boards)\n"
+    "  -pll=<chip>     drive another clock chip: its id (0x1954119) or part (ics954119); -pll=list lists them\n"
     "  -hw             run on this machine's hardware (root, x86; changes the real clocks)\n"
-    "  -pll=<chip>     drive another clock chip: its id (0x1954119) or part (ics954119); -pll=list lists them\n";
+    "  --help, -h      this text; --version: the program's version\n";

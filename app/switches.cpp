@@ -34,6 +34,24 @@ std::vector<FoundSwitch> FindSwitches(const std::vector<std::string>& words) {
     return found;
 }
 
+std::string UnknownSwitch(const std::vector<std::string>& words) {
+    bool pathFollows = false;
+    for (const std::string& word : words) {
+        if (pathFollows) {  // "-file= clocks.txt": the path is the next word
+            pathFollows = false;
+            continue;
+        }
+        // -file= and -log= count wherever the command line holds them.
+        for (const char* pathSwitch : {"-file=", "-log="}) {
+            size_t at = word.find(pathSwitch);
+            if (at != std::string::npos && at + std::string(pathSwitch).size() == word.size()) pathFollows = true;
+        }
+        if (word.find("-file=") != std::string::npos || word.find("-log=") != std::string::npos) continue;
+        if (word.size() > 1 && word[0] == '-' && !MatchSwitch(word)) return word;
+    }
+    return "";
+}
+
 const FoundSwitch* LastSwitch(const std::vector<FoundSwitch>& found, Switch id) {
     const FoundSwitch* last = nullptr;
     for (const FoundSwitch& f : found)

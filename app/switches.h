@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class Switch { Report, ReportTo, Sim, Hardware, Pll, Help };
+enum class Switch { Report, ReportTo, Sim, Hardware, Pll, Help, Version };
 
 struct SwitchSpec {
     Switch id;
@@ -24,6 +24,7 @@ inline constexpr SwitchSpec kSwitches[] = {
     {Switch::Help, "-help", false},
     {Switch::Help, "--help", false},
     {Switch::Help, "-h", false},
+    {Switch::Version, "--version", false},
 };
 
 struct FoundSwitch {
@@ -39,6 +40,10 @@ const SwitchSpec* MatchSwitch(const std::string& word);
 
 // The program's own switches among words, in command-line order.
 std::vector<FoundSwitch> FindSwitches(const std::vector<std::string>& words);
+
+// The first word that looks like a switch ("-...") but is none of the program's, nor the
+// -file= / -log= of the command line or the path after a bare "-file=" / "-log="; empty if none.
+std::string UnknownSwitch(const std::vector<std::string>& words);
 
 // The last occurrence of a switch among found ones (a later one overrides), or null.
 const FoundSwitch* LastSwitch(const std::vector<FoundSwitch>& found, Switch id);

@@ -1,13 +1,17 @@
 // make_bitmaps: draws the dialogs' bitmaps and writes them as XPM sources into a directory
-// (ui/res by default). The XPM files are compiled into the program as they are.
+// (ui/res by default). The XPM files are compiled into the program as they are. With --icons
+// it draws the program's icon in the desktop's sizes instead, as PNG files in the layout of an
+// icon theme (<dir>/<n>x<n>/apps/<name>.png), for installing.
 //
 //   make_bitmaps [output directory]
+//   make_bitmaps --icons <directory> <icon name>
 //
 // Every picture is drawn from code here, pixel by pixel, so it can be changed and redrawn.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -50,6 +54,14 @@ public:
             if (e2 >= dy) { err += dy; x0 += sx; }
             if (e2 <= dx) { err += dx; y0 += sy; }
         }
+    }
+
+    // A line drawn with a round pen of the given width (1: the plain line).
+    void ThickLine(int x0, int y0, int x1, int y1, Rgb c, int width) {
+        const int r = width / 2;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (dx * dx + dy * dy <= r * r) Line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, c);
     }
 
     bool Write(const std::string& path, const std::string& name, size_t maxColours) const {
@@ -99,6 +111,77 @@ public:
     int width, height;
     std::vector<Rgb> pixels;
     std::vector<bool> transparent;
+};
+
+// PNG output, uncompressed (stored deflate blocks): the icons are small, and no image library
+// is needed to write them.
+class CPngWriter {
+public:
+    static bool Write(const std::string& path, const CCanvas& c) {
+        std::string raw;
+        for (int y = 0; y < c.height; ++y) {
+            raw += '\0';  // no filter
+            for (int x = 0; x < c.width; ++x) {
+                int i = y * c.width + x;
+                const Rgb& p = c.pixels[i];
+                raw += char(p.r);
+                raw += char(p.g);
+                raw += char(p.b);
+                raw += char(c.transparent[i] ? 0 : 255);
+            }
+        }
+        std::string header;
+        Put32(header, c.width);
+        Put32(header, c.height);
+        header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << std::string("\x89PNG\r\n\x1a\n", 8) << Chunk("IHDR", header) << Chunk("IDAT", Zlib(raw))
+            << Chunk("IEND", "");
+        return bool(out);
+    }
+
+private:
+    static void Put32(std::string& s, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+    }
+    static uint32_t Crc(const std::string& s) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char b : s) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        return ~crc;
+    }
+    static std::string Chunk(const char* type, const std::string& data) {
+        std::string out;
+        Put32(out, uint32_t(data.size()));
+        std::string body = std::string(type) + data;
+        out += body;
+        Put32(out, Crc(body));
+        return out;
+    }
+    static std::string Zlib(const std::string& raw) {
+        std::string out("\x78\x01", 2);
+        size_t at = 0;
+        do {
+            size_t n = std::min<size_t>(raw.size() - at, 65535);
+            bool last = at + n == raw.size();
+            out += char(last ? 1 : 0);
+            out += char(n & 0xFF);
+            out += char(n >> 8);
+            out += char(~n & 0xFF);
+            out += char((~n >> 8) & 0xFF);
+            out.append(raw, at, n);
+            at += n;
+        } while (at < raw.size());
+        uint32_t a = 1, b = 0;
+        for (unsigned char ch : raw) {
+            a = (a + ch) % 65521;
+            b = (b + a) % 65521;
+        }
+        Put32(out, (b << 16) | a);
+        return out;
+    }
 };
 
 // The three key colours the dial control recolours.
@@ -232,6 +315,8 @@ CCanvas DrawIcon(int size) {
     const double s = size / 32.0;
     const double cx = size / 2.0 - 0.5, cy = size / 2.0 - 0.5;
     const double r = 15.2 * s;
+    // The sizes the dialog uses keep their one-pixel lines; larger icons get a pen to scale.
+    const int pen = size > 32 ? int(std::lround(s)) : 1;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double dx = x - cx, dy = y - cy;
@@ -247,22 +332,48 @@ CCanvas DrawIcon(int size) {
         double deg = 225.0 - k * 33.75;
         double a = deg * kPi / 180.0;
         double r0 = (k % 2 ? 9.5 : 8.2) * s, r1 = 11.2 * s;
-        c.Line(int(std::lround(cx + std::cos(a) * r0)), int(std::lround(cy - std::sin(a) * r0)),
-               int(std::lround(cx + std::cos(a) * r1)), int(std::lround(cy - std::sin(a) * r1)), k >= 7 ? red : tick);
+        c.ThickLine(int(std::lround(cx + std::cos(a) * r0)), int(std::lround(cy - std::sin(a) * r0)),
+                    int(std::lround(cx + std::cos(a) * r1)), int(std::lround(cy - std::sin(a) * r1)),
+                    k >= 7 ? red : tick, pen);
     }
     double a = 35.0 * kPi / 180.0;
     int tipX = int(std::lround(cx + std::cos(a) * 10.5 * s)), tipY = int(std::lround(cy - std::sin(a) * 10.5 * s));
-    c.Line(int(std::lround(cx)), int(std::lround(cy)), tipX, tipY, needle);
-    if (size >= 32) c.Line(int(std::lround(cx)) + 1, int(std::lround(cy)), tipX + 1, tipY, needle);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (size >= 32 || (dx == 0 || dy == 0)) c.Set(int(std::lround(cx)) + dx, int(std::lround(cy)) + dy, hub);
+    c.ThickLine(int(std::lround(cx)), int(std::lround(cy)), tipX, tipY, needle, pen);
+    if (size >= 32) c.ThickLine(int(std::lround(cx)) + pen, int(std::lround(cy)), tipX + pen, tipY, needle, pen);
+    const int hubRadius = std::max(1, pen);
+    for (int dy = -hubRadius; dy <= hubRadius; ++dy)
+        for (int dx = -hubRadius; dx <= hubRadius; ++dx)
+            if (size >= 32 ? dx * dx + dy * dy <= 2 * hubRadius * hubRadius : (dx == 0 || dy == 0))
+                c.Set(int(std::lround(cx)) + dx, int(std::lround(cy)) + dy, hub);
     return c;
 }
 
 }  // namespace
 
+// The icon theme sizes the desktop asks for.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+int WriteIcons(const std::string& dir, const std::string& name) {
+    for (int size : kIconSizes) {
+        std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || !CPngWriter::Write(folder + "/" + name + ".png", DrawIcon(size))) {
+            std::fprintf(stderr, "make_bitmaps: cannot write %s/%s.png\n", folder.c_str(), name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--icons") {
+        if (argc != 4) {
+            std::fputs("usage: make_bitmaps --icons <directory> <icon name>\n", stderr);
+            return 2;
+        }
+        return WriteIcons(argv[2], argv[3]);
+    }
     std::string dir = argc > 1 ? argv[1] : "ui/res";
     struct Output { const char* file; const char* symbol; CCanvas canvas; size_t maxColours; };
     const Output outputs[] = {

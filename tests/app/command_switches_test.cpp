@@ -71,9 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{{"-file=/runs/-hw"}, "", false, false, ""},
                       LaunchCase{{"-file=x-sim=board.json"}, "", false, false, ""},
                       LaunchCase{{"-log=/tmp/-help"}, "", false, false, ""},
-                      LaunchCase{{"-hwx", "-helpme"}, "", false, false, ""},
+                      LaunchCase{{"-hwx", "-helpme"}, "", false, false, "unknown switch -hwx"},
+                      LaunchCase{{"-report", "--verbose"}, "", false, false, "unknown switch --verbose"},
+                      LaunchCase{{"-file=", "-odd-name.txt"}, "", false, false, ""},  // the path after a bare -file=
+                      LaunchCase{{"-log=/tmp/my -x.log"}, "", false, false, "unknown switch -x.log"},
+                      LaunchCase{{"stray", "words"}, "", false, false, ""},
+                      LaunchCase{{"--version"}, "", false, false, ""},
                       LaunchCase{{"-sim="}, "", false, false, "-sim= needs a board file"},
                       LaunchCase{{"-sim=a.json", "-hw"}, "a.json", true, false, "-hw and -sim= exclude each other"}));
+
+TEST(LaunchSwitches, VersionAndBoardList) {
+    EXPECT_TRUE(ParseLaunchOptions({"--version"}).version);
+    EXPECT_FALSE(ParseLaunchOptions({"-version"}).version);
+    EXPECT_TRUE(ParseLaunchOptions({"-sim=list"}).listBoards);
+    EXPECT_FALSE(ParseLaunchOptions({"-sim=./list"}).listBoards);
+}
 
 TEST(SwitchTable, EveryWordMatchesItsOwnRowOnly) {
     for (const SwitchSpec& spec : kSwitches) {

@@ -1,0 +1,12 @@
+# Where an installed Pulsmark keeps its files (GNU directories under the prefix), and the
+# same places relative to the program, which finds them from where it lies.
+include(GNUInstallDirs)
+
+set(PULSMARK_INSTALL_DRIVER_DIR ${CMAKE_INSTALL_LIBDIR}/pulsmark)
+set(PULSMARK_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/pulsmark)
+set(PULSMARK_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/pulsmark)
+
+file(RELATIVE_PATH PULSMARK_DRIVER_DIR_FROM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${PULSMARK_INSTALL_DRIVER_DIR})
+file(RELATIVE_PATH PULSMARK_BOARDS_DIR_FROM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${PULSMARK_INSTALL_DATA_DIR}/boards)
