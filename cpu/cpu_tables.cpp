@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cpu/cpu_ident_amd.h"
 #include "cpu/cpu_ident_intel.h"
 #include "cpu/cpu_ident_other.h"
 

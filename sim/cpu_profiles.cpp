@@ -107,11 +107,74 @@ constexpr ProfileMsr kDothanMsrs[] = {
     {0x1A0, 0x0000000000111488ull},
 };
 
+// Athlon XP 3200+ (Barton, Socket A), 11 x 200 MHz: leaves as recorded; HWCR holds the
+// multiplier code (bits 27:24 and 19 clear: 11.0).
+constexpr ProfileLeaf kBartonLeaves[] = {
+    {0x00000000, 0, false, 0x00000001, 0x68747541, 0x444D4163, 0x69746E65},
+    {0x00000001, 0, false, 0x000006A0, 0x00000000, 0x00000000, 0x0383FBFF},
+    {0x80000000, 0, false, 0x80000008, 0x68747541, 0x444D4163, 0x69746E65},
+    {0x80000001, 0, false, 0x000007A0, 0x00000000, 0x00000000, 0xC1C3FBFF},
+    {0x80000002, 0, false, 0x20444D41, 0x6C687441, 0x74286E6F, 0x5820296D},
+    {0x80000003, 0, false, 0x32332050, 0x002B3030, 0x00000000, 0x00000000},
+    {0x80000004, 0, false, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
+    {0x80000005, 0, false, 0x0408FF08, 0xFF20FF10, 0x40020140, 0x40020140},
+    {0x80000006, 0, false, 0x00000000, 0x41004100, 0x02008140, 0x00000000},
+    {0x80000007, 0, false, 0x00000000, 0x00000000, 0x00000000, 0x00000001},
+    {0x80000008, 0, false, 0x00002022, 0x00000000, 0x00000000, 0x00000000},
+};
+constexpr ProfileMsr kBartonMsrs[] = {
+    {0x01B, 0x00000000FEE00900ull},
+    {0xC0010015, 0x0000000000000000ull},
+};
+
+// Athlon 64 2800+ (ClawHammer SH7-CG, Socket 754), 9 x 200 MHz, with PowerNow!: the recorded
+// leaves and registers, and the FID/VID control register the recording left out (the part
+// has it; its last request was the current FID 10 at VID 0).
+constexpr ProfileLeaf kClawHammerLeaves[] = {
+    {0x00000000, 0, false, 0x00000001, 0x68747541, 0x444D4163, 0x69746E65},
+    {0x00000001, 0, false, 0x00000F4A, 0x00000800, 0x00000000, 0x078BFBFF},
+    {0x80000000, 0, false, 0x80000018, 0x68747541, 0x444D4163, 0x69746E65},
+    {0x80000001, 0, false, 0x00000F4A, 0x00000106, 0x00000000, 0xE1D3FBFF},
+    {0x80000002, 0, false, 0x20444D41, 0x6C687441, 0x74286E6F, 0x3620296D},
+    {0x80000003, 0, false, 0x72502034, 0x7365636F, 0x20726F73, 0x30303832},
+    {0x80000004, 0, false, 0x0000002B, 0x00000000, 0x00000000, 0x00000000},
+    {0x80000005, 0, false, 0xFF08FF08, 0xFF20FF20, 0x40020140, 0x40020140},
+    {0x80000006, 0, false, 0x00000000, 0x42004200, 0x02008140, 0x00000000},
+    {0x80000007, 0, false, 0x00000000, 0x00000000, 0x00000000, 0x0000000F},
+    {0x80000008, 0, false, 0x00003028, 0x00000000, 0x00000000, 0x00000000},
+    {0x8FFFFFFF, 0, false, 0x53275449, 0x4D414820, 0x2052454D, 0x454D4954},
+};
+constexpr ProfileMsr kClawHammerMsrs[] = {
+    {0x01B, 0x00000000FEE00900ull},
+    {0xC0010015, 0x000000000A000000ull},
+    {0xC0010041, 0x000000000000000Aull},
+    {0xC0010042, 0x00000200000A0A0Aull},
+};
+
+// VIA C3 800 (Ezra C5C, Socket 370), 6 x 133 MHz: leaves and register as recorded.
+constexpr ProfileLeaf kEzraLeaves[] = {
+    {0x00000000, 0, false, 0x00000001, 0x746E6543, 0x736C7561, 0x48727561},
+    {0x00000001, 0, false, 0x00000678, 0x00000000, 0x00000000, 0x00803135},
+    {0x80000000, 0, false, 0x80000006, 0x00000000, 0x00000000, 0x00000000},
+    {0x80000001, 0, false, 0x00000678, 0x00000000, 0x00000000, 0x80803135},
+    {0x80000002, 0, false, 0x20414956, 0x61727A45, 0x00000000, 0x00000000},
+    {0x80000003, 0, false, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
+    {0x80000004, 0, false, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
+    {0x80000005, 0, false, 0x00000000, 0x08800880, 0x40040120, 0x40040120},
+    {0x80000006, 0, false, 0x00000000, 0x00000000, 0x40040120, 0x00000000},
+};
+constexpr ProfileMsr kEzraMsrs[] = {
+    {0x02A, 0x00000000C2C40000ull},
+};
+
 constexpr ProcessorProfile kProfiles[] = {
     {"pentium4-2.8c", "Pentium 4 2.8C, Northwood with hyper-threading, 14 x 200 MHz", 14.0, kNorthwoodLeaves, kNorthwoodMsrs},
     {"celeron-d-326", "Celeron D 326, Prescott-256, LGA775, 19 x 133 MHz", 19.0, kPrescottLeaves, kPrescottMsrs},
     {"celeron-700", "Celeron 700, Coppermine-128, Socket 370, 10.5 x 66 MHz", 10.5, kCoppermineLeaves, kCoppermineMsrs},
     {"pentium-m-730", "Pentium M 730, Dothan, 12 x 133 MHz", 12.0, kDothanLeaves, kDothanMsrs},
+    {"athlon-xp-3200", "Athlon XP 3200+, Barton, Socket A, 11 x 200 MHz", 11.0, kBartonLeaves, kBartonMsrs},
+    {"athlon64-2800", "Athlon 64 2800+, ClawHammer, Socket 754, 9 x 200 MHz", 9.0, kClawHammerLeaves, kClawHammerMsrs},
+    {"via-c3-800", "VIA C3 800, Ezra, Socket 370, 6 x 133 MHz", 6.0, kEzraLeaves, kEzraMsrs},
 };
 
 std::string ProfileNames() {

@@ -22,6 +22,10 @@ const DetectCase kDetectCases[] = {
     {"prescottByApicTimer", {R"({"profile": "celeron-d-326"})"}, 133.33, 19.0f, 2533},
     {"pentiumM", {R"({"profile": "pentium-m-730"})"}, 133.33, 12.0f, 1600},
     {"coppermineAt66", {R"({"profile": "celeron-700"})"}, 66.67, 10.5f, 700},
+    // No bus code for these two: the rated clock stays unknown, the measured clocks do not.
+    {"athlonXp", {R"({"profile": "athlon-xp-3200"})"}, 200.0, 11.0f, -1},
+    {"athlon64", {R"({"profile": "athlon64-2800"})"}, 200.0, 9.0f, -1},
+    {"viaC3", {R"({"profile": "via-c3-800"})"}, 133.33, 6.0f, 800},
     {"hyperThreadingPair", {R"({"profile": "pentium4-2.8c"})", R"({"profile": "pentium4-2.8c", "logical": 1})"},
      200.0, 14.0f, 2800},
 };

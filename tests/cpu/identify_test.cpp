@@ -44,9 +44,16 @@ const IdentCase kCases[] = {
     {"coppermineCeleron", R"({"dump": "data/cpuid/GenuineIntel0000686_P3_Coppermine_CPUID.txt"})",
      {"Intel Celeron", "Coppermine", "Socket 370 FC-PGA", 0.18f, "cC0", 271, 128, 10.5f, 6667, -1}},
     {"clawhammer", R"({"dump": "data/cpuid/AuthenticAMD0000F4A_K8_Clawhammer_CPUID.txt"})",
-     {"AMD Processor", "", "", -1.0f, "", 512, -1, -1.0f, -1, -1}},
+     // The recording left out the FID/VID control register: without it the ratio is unknown.
+     {"AMD Athlon 64 2800+", "ClawHammer", "Socket 754", 0.13f, "SH7-CG", 518, 512, -1.0f, -1, -1}},
     {"ezra", R"({"dump": "data/cpuid/CentaurHauls0000678_C5C_Ezra_CPUID.txt"})",
-     {"VIA Processor", "", "", -1.0f, "", 2048, -1, -1.0f, -1, -1}},
+     {"VIA C3", "Ezra", "Socket 370 CPGA", 0.13f, "C5C", 2049, 64, 6.0f, 13334, -1}},
+    {"bartonProfile", R"({"profile": "athlon-xp-3200"})",
+     {"AMD Athlon XP", "Barton", "Socket A", 0.13f, "", 515, 512, 11.0f, -1, -1}},
+    {"clawhammerProfile", R"({"profile": "athlon64-2800"})",
+     {"AMD Athlon 64 2800+", "ClawHammer", "Socket 754", 0.13f, "SH7-CG", 518, 512, 9.0f, -1, -1}},
+    {"ezraProfile", R"({"profile": "via-c3-800"})",
+     {"VIA C3", "Ezra", "Socket 370 CPGA", 0.13f, "C5C", 2049, 64, 6.0f, 13334, -1}},
     // Vendors without a routine, and vendor strings the table does not know.
     {"unknownVendor", R"({"multiplier": 10, "cpuid": {"00000000": "00000001-64636241-6C6B6A49-68676645"}})",
      {"AbcdEfghIjkl Processor", "", "", -1.0f, "", -1, -1, -1.0f, -1, -1}},
