@@ -3,7 +3,12 @@
 #include <iterator>
 #include <new>
 
+#include "pll/pll_2660850.h"
+#include "pll/pll_2862410.h"
+#include "pll/pll_4000115.h"
+#include "pll/pll_direct_ratio.h"
 #include "pll/pll_ics952607.h"
+#include "pll/pll_word_access.h"
 
 namespace {
 
@@ -27,15 +32,15 @@ constexpr PllChipRow kPllChips[] = {
     {0x1952607, "ICS952607", PllBus::Smbus, "CPllIcs952607", Make<CPllIcs952607>},
     {0x1952618, "ICS952618", PllBus::Smbus, "CPll", Make<CPll>},
     {0x1954119, "ICS954119", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x2360408, "2360408", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x2360802, "2360802", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x2560266, "2560266", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x2660850, "2660850", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x2862410, "2862410", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x3283300, "3283300", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x3283460, "3283460", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x3283470, "3283470", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x4000115, "4000115", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x2360408, "2360408", PllBus::Smbus, "CPll2360408", Make<CPll2360408>},
+    {0x2360802, "2360802", PllBus::Smbus, "CPll2360802", Make<CPll2360802>},
+    {0x2560266, "2560266", PllBus::Smbus, "CPll2560266", Make<CPll2560266>},
+    {0x2660850, "2660850", PllBus::Smbus, "CPll2660850", Make<CPll2660850>},
+    {0x2862410, "2862410", PllBus::Smbus, "CPll2862410", Make<CPll2862410>},
+    {0x3283300, "3283300", PllBus::Smbus, "CPll3283300", Make<CPll3283300>},
+    {0x3283460, "3283460", PllBus::Smbus, "CPll3283460", Make<CPll3283460>},
+    {0x3283470, "3283470", PllBus::Smbus, "CPll3283470", Make<CPll3283470>},
+    {0x4000115, "4000115", PllBus::Smbus, "CPll4000115", Make<CPll4000115>},
     {0x5000020, "5000020", PllBus::Pci, "CPll", Make<CPll>},
     {0x5000030, "5000030", PllBus::Pci, "CPll", Make<CPll>},
     {0x5000035, "5000035", PllBus::Pci, "CPll", Make<CPll>},

@@ -17,6 +17,7 @@ CModelRegistry& CModelRegistry::Instance() {
         RegisterSmbusControllerModels(r);
         RegisterSmbusDeviceModels(r);
         RegisterClockChipModels(r);
+        RegisterClockChipFamilies(r);
         return r;
     }();
     return registry;

@@ -38,6 +38,7 @@ void RegisterChipsetModels(CModelRegistry& registry);
 void RegisterSmbusControllerModels(CModelRegistry& registry);
 void RegisterSmbusDeviceModels(CModelRegistry& registry);
 void RegisterClockChipModels(CModelRegistry& registry);
+void RegisterClockChipFamilies(CModelRegistry& registry);
 
 // Sections built outside the generic loader.
 void BuildProcessorSection(const nlohmann::json& section, const BoardContext& context);

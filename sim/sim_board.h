@@ -76,6 +76,7 @@ public:
     // Other clocks a clock chip drives (AGP, PCI), for tests and the report.
     double agpMhz = 66.67;
     double pciMhz = 33.33;
+    double pcieMhz = 100.0;
 
     // Ownership of models built from the board file.
     template <class T> T& Own(std::unique_ptr<T> part) {
