@@ -54,7 +54,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "generator chip, shows the processor, FSB, memory, AGP and PCI clocks, and\n"
     "writes new FSB and AGP settings into the chip while the system runs. It runs\n"
     "unattended from a parameter file too, and logs the chip's registers.\n"
-    "By default it runs on a complete simulated board; on real hardware it needs\n"
+    "By default it runs on a complete simulated board. On real hardware it needs\n"
     "root and a recognised chipset.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
