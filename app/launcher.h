@@ -48,7 +48,7 @@ std::string DefaultStatePath();
 std::string BuiltInStatePath(const std::string& name);
 
 constexpr const char* kUsage =
-    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw] [-pll=<chip>]\n"
+    "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw] [-pll=<chip>] [-debug]\n"
     "  -file=<path>    apply the FSB and AGP values of a parameter file and end (no window)\n"
     "  -log=<path>     write the detected board and every PLL register block to a log file\n"
     "  -report         print what was detected (processor, PCI, chipset, SMBus, clock chip, SMBIOS) and end\n"
@@ -57,4 +57,5 @@ constexpr const char* kUsage =
     "                  (-sim=list: the built-in boards)\n"
     "  -pll=<chip>     drive another clock chip: its id (0x1954119) or part (ics954119); -pll=list lists them\n"
     "  -hw             run on this machine's hardware (root, x86; changes the real clocks)\n"
+    "  -debug          say on stderr why a hardware step failed (which register, which SMBus status bit)\n"
     "  --help, -h      this text; --version: the program's version\n";

@@ -9,6 +9,7 @@
 #include "app/report_text.h"
 #include "app/switches.h"
 #include "app/system.h"
+#include "hw/failure_cause.h"
 #include "platform/os.h"
 #include "pll/driven_chip.h"
 
@@ -68,6 +69,10 @@ void CMainApp::ReadReportSwitch() {
     }
 }
 
+bool CMainApp::HasDebugSwitch() const {
+    return LastSwitch(FindSwitches(CommandWords(commandLineText)), Switch::Debug) != nullptr;
+}
+
 int CMainApp::ReadPllSwitch() {
     // The last -pll= counts, as in the launcher.
     const std::vector<FoundSwitch> switches = FindSwitches(CommandWords(commandLineText));
@@ -83,7 +88,7 @@ ReportFailure g_reportFailure;
 bool g_reportFailed = false;
 void CollectFailure(const char* text, const char* caption) {
     if (g_reportFailed) return;  // the first failure is the one that stopped start-up
-    g_reportFailure = {caption ? caption : "", text ? text : ""};
+    g_reportFailure = {caption ? caption : "", text ? text : "", g_system ? g_system->failureCause : ""};
     g_reportFailed = true;
 }
 }  // namespace
@@ -96,6 +101,8 @@ BOOL CMainApp::InitInstance() {
     }
     ReadCommandLine();
     ReadReportSwitch();
+    ClearFailureCause();
+    EchoFailureCauses(HasDebugSwitch());
     if (!ReadPllSwitch()) {
         // Refused before anything touches the hardware.
         ShowError(UnknownChipText(pllChoice).c_str(), kErrorCaption);

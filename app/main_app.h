@@ -20,6 +20,7 @@ public:
     void ReadReportSwitch();
     // "-pll=<chip>" (a whole word): the chip to drive; 0 for a value that names no known chip.
     int ReadPllSwitch();
+    bool HasDebugSwitch() const;
 
     // What the framework does around the two: start-up, then exit; returns the exit status.
     int Run(const std::string& commandLine);

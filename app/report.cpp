@@ -331,6 +331,7 @@ ReportJson BuildReport(const CSystem* system, const ReportFailure* failure) {
     report["result"] = failure ? ReportJson{{"status", "failed"}, {"caption", failure->caption},
                                             {"message", failure->message}}
                                : ReportJson{{"status", "ready"}};
+    if (failure && !failure->cause.empty()) report["result"]["cause"] = failure->cause;
     if (!system) return report;
     const CSystem& s = *system;
     // Every section detection reached, in the order it ran.

@@ -28,5 +28,6 @@ ReportJson ReportSmbios(const CDmiInfo& dmi);
 struct ReportFailure {
     std::string caption;
     std::string message;
+    std::string cause;  // why the failed step failed; empty when it did not say
 };
 ReportJson BuildReport(const CSystem* system, const ReportFailure* failure);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class Switch { Report, ReportTo, Sim, Hardware, Pll, Help, Version };
+enum class Switch { Report, ReportTo, Sim, Hardware, Pll, Debug, Help, Version };
 
 struct SwitchSpec {
     Switch id;
@@ -21,6 +21,7 @@ inline constexpr SwitchSpec kSwitches[] = {
     {Switch::Sim, "-sim=", true},
     {Switch::Hardware, "-hw", false},
     {Switch::Pll, "-pll=", true},
+    {Switch::Debug, "-debug", false},
     {Switch::Help, "-help", false},
     {Switch::Help, "--help", false},
     {Switch::Help, "-h", false},

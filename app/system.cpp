@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/raised_priority.h"
+#include "hw/failure_cause.h"
 #include "platform/os.h"
 
 CSystem* g_system = nullptr;
@@ -64,8 +65,20 @@ CSystem::~CSystem() {
 int CSystem::Fail(const char* text) {
     driver->Close();
     failure = text;
+    failureCause = LastFailureCause();
+    EchoFailure(text);
     ShowError(text, kErrorCaption);
     return 0;
+}
+
+void CSystem::NoteChipsetCause() {
+    const CNorthBridge* host = chipset->hostBridge;
+    if (!host) {
+        NoteFailureCause("no host bridge among the %d PCI functions", pciBus->deviceCount);
+        return;
+    }
+    NoteFailureCause("the host bridge at %02x:%02x.%x is %04X:%04X (%s %s), not an 82865 or 82875", host->bus,
+                     host->device, host->function, host->vendorId, host->deviceId, host->vendorName, host->modelName);
 }
 
 int CSystem::IsSupportedChipset() {
@@ -83,8 +96,12 @@ int CSystem::Initialize() {
     reached = kPciBus;
     pciBus->Enumerate();
     reached = kChipset;
+    ClearFailureCause();
     chipset->Identify();
-    if (!IsSupportedChipset()) return Fail(kChipsetMismatch);
+    if (!IsSupportedChipset()) {
+        NoteChipsetCause();
+        return Fail(kChipsetMismatch);
+    }
     reached = kSmbus;
     if (!smbus->Detect()) return Fail(kSmbusNotFound);
     reached = kSmbios;
@@ -112,6 +129,7 @@ int CSystem::Initialize() {
     if (logging) pllManager->SetLog(logFile);
     pllManager->cpuBusMhz = cpu->records && cpu->numLogical > 0 ? cpu->records[0].busClockMhz : -1.0f;
     reached = kPll;
+    ClearFailureCause();
     if (pllManager->Initialize()) {
         driver->Close();
         reached = kReady;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "app/param_file.h"
 #include "cpu/cpu_info.h"
@@ -43,6 +44,8 @@ public:
     enum Stage { kNotStarted, kProcessors, kPciBus, kChipset, kSmbus, kSmbios, kPll, kReady };
     Stage reached = kNotStarted;
     const char* failure = nullptr;
+    // Why it stopped, as the step that failed saw it; empty when no step said.
+    std::string failureCause;
 
     CDriver* driver;
     CCpuInfo* cpu;
@@ -59,6 +62,7 @@ public:
 
 private:
     int Fail(const char* text);
+    void NoteChipsetCause();
 };
 
 extern CSystem* g_system;

@@ -5,22 +5,22 @@
 
 #include <memory>
 
-#include "bench/bench_board.h"
+#include "support/sim_rig.h"
 #include "cpu/cpu_info.h"
 
 namespace {
 
 // The default board with n logical processors of the hyper-threaded Pentium 4.
 nlohmann::json BoardWithProcessors(int n) {
-    nlohmann::json document = BenchBoardDocument();
+    nlohmann::json document = LoadBuiltInBoard("default");
     document["processors"] = nlohmann::json::array();
     for (int j = 0; j < n; ++j) document["processors"].push_back({{"profile", "pentium4-2.8c"}, {"logical", j}});
     return document;
 }
 
 void BM_IdentifyRecord(benchmark::State& state) {
-    CBenchBoard board(BoardWithProcessors(1));
-    CCpuInfo info(&board.driver);
+    CSimRig board(BoardWithProcessors(1));
+    CCpuInfo info(&board.Driver());
     const uint64_t before = board.Requests();
     int64_t calls = 0;
     for (auto _ : state) {
@@ -32,8 +32,8 @@ void BM_IdentifyRecord(benchmark::State& state) {
 }
 
 void BM_DetectTwoProcessors(benchmark::State& state) {
-    CBenchBoard board(BoardWithProcessors(2));
-    CCpuInfo info(&board.driver);
+    CSimRig board(BoardWithProcessors(2));
+    CCpuInfo info(&board.Driver());
     const uint64_t before = board.Requests();
     const int64_t startNs = board.Board().Clock().NowNs();
     int64_t calls = 0;

@@ -7,17 +7,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench/bench_board.h"
+#include "support/sim_rig.h"
 #include "dmi/dmi_info.h"
 
 namespace {
 
 void BM_ReadDefaultBoard(benchmark::State& state) {
-    CBenchBoard board(BenchBoardDocument());
+    CSimRig board(LoadBuiltInBoard("default"));
     int64_t requests = 0;
     for (auto _ : state) {
         const uint64_t before = board.Requests();
-        CDmiInfo dmi(&board.driver);
+        CDmiInfo dmi(&board.Driver());
         benchmark::DoNotOptimize(dmi.Read());
         requests = board.Requests() - before;
     }
@@ -26,8 +26,8 @@ void BM_ReadDefaultBoard(benchmark::State& state) {
 BENCHMARK(BM_ReadDefaultBoard)->Unit(benchmark::kMillisecond);
 
 void BM_WalkDefaultTable(benchmark::State& state) {
-    CBenchBoard board(BenchBoardDocument());
-    CDmiInfo source(&board.driver);
+    CSimRig board(LoadBuiltInBoard("default"));
+    CDmiInfo source(&board.Driver());
     if (!source.Read()) throw std::runtime_error("no table");
     for (auto _ : state) {
         CDmiInfo dmi(nullptr);

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "bench/bench_board.h"
+#include "support/sim_rig.h"
 #include "cpu/cpu_info.h"
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
@@ -16,11 +16,11 @@ namespace {
 // The default board with the PCI bus and processor objects identification works on.
 class CBenchRig {
 public:
-    CBenchRig() : board(BenchBoardDocument()), bus(std::make_unique<CPciBus>(&board.driver)),
-                  cpu(std::make_unique<CCpuInfo>(&board.driver)) {}
+    CBenchRig() : board(LoadBuiltInBoard("default")), bus(std::make_unique<CPciBus>(&board.Driver())),
+                  cpu(std::make_unique<CCpuInfo>(&board.Driver())) {}
     uint64_t Requests() const { return board.Requests(); }
 
-    CBenchBoard board;
+    CSimRig board;
     std::unique_ptr<CPciBus> bus;
     std::unique_ptr<CCpuInfo> cpu;
 };

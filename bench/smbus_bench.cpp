@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench/bench_board.h"
+#include "support/sim_rig.h"
 #include "pci/pci_bus.h"
 #include "smbus/smbus.h"
 
@@ -27,7 +27,7 @@ const char* kBoard = R"({
 // The bench board, with CSmbus bound to its host.
 class CBenchRig {
 public:
-    CBenchRig() : board(nlohmann::json::parse(kBoard), "."), bus(&board.driver), smbus(&bus) {
+    CBenchRig() : board(nlohmann::json::parse(kBoard), "."), bus(&board.Driver()), smbus(&bus) {
         bus.Enumerate();
         if (!smbus.Detect()) throw std::runtime_error("no SMBus controller");
     }
@@ -35,7 +35,7 @@ public:
     CSmbus& Smbus() { return smbus; }
 
 private:
-    CBenchBoard board;
+    CSimRig board;
     CPciBus bus;
     CSmbus smbus;
 };

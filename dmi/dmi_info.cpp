@@ -35,11 +35,11 @@ uint32_t Dword(const uint8_t* p) {
 
 void DmiEntryPoint::Parse(const uint8_t* bytes) {
     std::memcpy(anchor, bytes, sizeof(anchor));
-    checksum = bytes[5];
-    tableLength = Word(bytes + 6);
-    tableAddress = Dword(bytes + 8);
-    structureCount = Word(bytes + 12);
-    bcdRevision = bytes[14];
+    checksum = bytes[0x05];
+    tableLength = Word(bytes + 0x06);
+    tableAddress = Dword(bytes + 0x08);
+    structureCount = Word(bytes + 0x0C);
+    bcdRevision = bytes[0x0E];
 }
 
 CDmiInfo::CDmiInfo(CDriver* s)

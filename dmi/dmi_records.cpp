@@ -46,44 +46,44 @@ bool KnownWord(const CDmiStructure& s, int offset, int* value) {
 }  // namespace
 
 void DmiBiosInfo::Decode(const CDmiStructure& s) {
-    s.CopyString(4, vendor, sizeof(vendor));
-    s.CopyString(5, version, sizeof(version));
-    s.CopyString(8, releaseDate, sizeof(releaseDate));
+    s.CopyString(0x04, vendor, sizeof(vendor));
+    s.CopyString(0x05, version, sizeof(version));
+    s.CopyString(0x08, releaseDate, sizeof(releaseDate));
 }
 
 void DmiSystemInfo::Decode(const CDmiStructure& s) {
-    s.CopyString(4, manufacturer, sizeof(manufacturer));
-    s.CopyString(5, product, sizeof(product));
-    s.CopyString(6, version, sizeof(version));
-    s.CopyString(7, serialNumber, sizeof(serialNumber));
-    s.Bytes(8, sizeof(uuid), uuid);
+    s.CopyString(0x04, manufacturer, sizeof(manufacturer));
+    s.CopyString(0x05, product, sizeof(product));
+    s.CopyString(0x06, version, sizeof(version));
+    s.CopyString(0x07, serialNumber, sizeof(serialNumber));
+    s.Bytes(0x08, sizeof(uuid), uuid);
 }
 
 void DmiBoardInfo::Decode(const CDmiStructure& s) {
-    s.CopyString(4, manufacturer, sizeof(manufacturer));
-    s.CopyString(5, product, sizeof(product));
-    s.CopyString(6, version, sizeof(version));
-    s.CopyString(7, serialNumber, sizeof(serialNumber));
+    s.CopyString(0x04, manufacturer, sizeof(manufacturer));
+    s.CopyString(0x05, product, sizeof(product));
+    s.CopyString(0x06, version, sizeof(version));
+    s.CopyString(0x07, serialNumber, sizeof(serialNumber));
 }
 
 void DmiChassisInfo::Decode(const CDmiStructure& s) {
-    s.CopyString(4, manufacturer, sizeof(manufacturer));
+    s.CopyString(0x04, manufacturer, sizeof(manufacturer));
     int code = 0;
-    if (s.Byte(5, &code)) {
+    if (s.Byte(0x05, &code)) {
         code &= 0x7F;  // bit 7: a chassis lock is present
         if (const char* name = DmiLookup(kDmiChassisTypes, code)) SetText(typeName, name);
         else SetHex(typeName, code);
     }
-    s.CopyString(7, serialNumber, sizeof(serialNumber));
+    s.CopyString(0x07, serialNumber, sizeof(serialNumber));
 }
 
 void DmiProcessorInfo::Decode(const CDmiStructure& s) {
     int value = 0;
-    if (s.Byte(6, &value)) family = value;
-    s.CopyString(7, manufacturer, sizeof(manufacturer));
-    s.CopyString(16, version, sizeof(version));
-    if (s.Word(18, &value) && value != 0) externalClockMhz = static_cast<float>(value);
-    if (s.Word(22, &value) && value != 0) currentSpeedMhz = static_cast<float>(value);
+    if (s.Byte(0x06, &value)) family = value;
+    s.CopyString(0x07, manufacturer, sizeof(manufacturer));
+    s.CopyString(0x10, version, sizeof(version));
+    if (s.Word(0x12, &value) && value != 0) externalClockMhz = static_cast<float>(value);
+    if (s.Word(0x16, &value) && value != 0) currentSpeedMhz = static_cast<float>(value);
     if (currentSpeedMhz > 0 && externalClockMhz > 0) {
         // Twenty steps per unit plus a little, then to the nearest half.
         int k = static_cast<int>(currentSpeedMhz / externalClockMhz * 20.0f + 0.51f);
@@ -93,16 +93,16 @@ void DmiProcessorInfo::Decode(const CDmiStructure& s) {
 }
 
 void DmiMemCtrlInfo::Decode(const CDmiStructure& s) {
-    SetCodeName(s, 4, kDmiErrorDetection, errorDetect);
+    SetCodeName(s, 0x04, kDmiErrorDetection, errorDetect);
     int code = 0;
-    if (s.Byte(8, &code)) maxModuleMb = PowerOfTwoMb(code);
+    if (s.Byte(0x08, &code)) maxModuleMb = PowerOfTwoMb(code);
 }
 
 void DmiMemModuleInfo::Decode(const CDmiStructure& s) {
-    s.CopyString(4, socket, sizeof(socket));
+    s.CopyString(0x04, socket, sizeof(socket));
     int value = 0;
-    if (s.Byte(6, &value) && value != 0) speedNs = value;
-    if (s.Byte(9, &value)) {
+    if (s.Byte(0x06, &value) && value != 0) speedNs = value;
+    if (s.Byte(0x09, &value)) {
         sizeMb = PowerOfTwoMb(value);
         banks = (value & 0x80) ? 2 : 1;
     }
@@ -110,20 +110,20 @@ void DmiMemModuleInfo::Decode(const CDmiStructure& s) {
 
 void DmiPortInfo::Decode(const CDmiStructure& s) {
     int code = 0;
-    if (s.Byte(8, &code)) {
+    if (s.Byte(0x08, &code)) {
         portType = code;
         SetText(portTypeName, DmiLookup(kDmiPortTypes, code));
     }
-    s.CopyString(4, internalDesignator, sizeof(internalDesignator));
-    SetCodeName(s, 5, kDmiConnectorTypes, internalConnector);
-    s.CopyString(6, externalDesignator, sizeof(externalDesignator));
-    SetCodeName(s, 7, kDmiConnectorTypes, externalConnector);
+    s.CopyString(0x04, internalDesignator, sizeof(internalDesignator));
+    SetCodeName(s, 0x05, kDmiConnectorTypes, internalConnector);
+    s.CopyString(0x06, externalDesignator, sizeof(externalDesignator));
+    SetCodeName(s, 0x07, kDmiConnectorTypes, externalConnector);
 }
 
 void DmiSlotInfo::Decode(const CDmiStructure& s) {
     int value = 0;
-    if (s.Word(9, &value)) slotId = value;
-    if (s.Byte(5, &value)) {
+    if (s.Word(0x09, &value)) slotId = value;
+    if (s.Byte(0x05, &value)) {
         if (const DmiSlotType* type = DmiLookupSlot(value)) {
             busClass = type->busClass;
             SetText(typeName, type->name);
@@ -131,30 +131,30 @@ void DmiSlotInfo::Decode(const CDmiStructure& s) {
             SetHex(typeName, value);
         }
     }
-    s.CopyString(4, designation, sizeof(designation));
-    if (s.Byte(6, &value)) dataWidthBits = DmiLookupValue(kDmiSlotWidths, value);
-    if (s.Byte(7, &value)) inUse = DmiLookupValue(kDmiSlotUsage, value);
+    s.CopyString(0x04, designation, sizeof(designation));
+    if (s.Byte(0x06, &value)) dataWidthBits = DmiLookupValue(kDmiSlotWidths, value);
+    if (s.Byte(0x07, &value)) inUse = DmiLookupValue(kDmiSlotUsage, value);
 }
 
 void DmiMemArrayInfo::Decode(const CDmiStructure& s) {
-    SetCodeName(s, 4, kDmiArrayLocations, locationName);
-    SetCodeName(s, 5, kDmiArrayUses, useName);
-    SetCodeName(s, 6, kDmiArrayErrorCorrection, eccName);
+    SetCodeName(s, 0x04, kDmiArrayLocations, locationName);
+    SetCodeName(s, 0x05, kDmiArrayUses, useName);
+    SetCodeName(s, 0x06, kDmiArrayErrorCorrection, eccName);
     uint32_t capacityKb = 0;
     // 0x80000000: the capacity is given elsewhere (in a field this program does not read).
-    if (s.Dword(7, &capacityKb) && capacityKb != 0x80000000u) maxCapacityMb = static_cast<int32_t>(capacityKb / 1024);
+    if (s.Dword(0x07, &capacityKb) && capacityKb != 0x80000000u) maxCapacityMb = static_cast<int32_t>(capacityKb / 1024);
     int value = 0;
-    if (s.Word(13, &value)) numDevices = value;
+    if (s.Word(0x0D, &value)) numDevices = value;
 }
 
 void DmiMemDeviceInfo::Decode(const CDmiStructure& s) {
-    s.CopyString(16, deviceLocator, sizeof(deviceLocator), false);
-    SetCodeName(s, 14, kDmiFormFactors, formFactor);
-    SetCodeName(s, 18, kDmiMemoryTypes, memoryType);
+    s.CopyString(0x10, deviceLocator, sizeof(deviceLocator), false);
+    SetCodeName(s, 0x0E, kDmiFormFactors, formFactor);
+    SetCodeName(s, 0x12, kDmiMemoryTypes, memoryType);
     int value = 0;
-    if (KnownWord(s, 8, &value)) totalWidth = value;
-    if (KnownWord(s, 10, &value)) dataWidth = value;
+    if (KnownWord(s, 0x08, &value)) totalWidth = value;
+    if (KnownWord(s, 0x0A, &value)) dataWidth = value;
     // Bit 15 set: the size is in KB, and bits 14:10 are the MB.
-    if (KnownWord(s, 12, &value)) sizeMb = (value & 0x8000) ? (value >> 10) & 0x1F : value;
-    if (s.Word(21, &value) && value != 0) speedMhz = value;
+    if (KnownWord(s, 0x0C, &value)) sizeMb = (value & 0x8000) ? (value >> 10) & 0x1F : value;
+    if (s.Word(0x15, &value) && value != 0) speedMhz = value;
 }

@@ -10,14 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/launcher.h"
 #include "cpu/cpu_info.h"
-#include "driver/driver_stand_in.h"
-#include "hw/driver.h"
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
-#include "sim/board_file.h"
-#include "sim/sim_os.h"
+#include "support/sim_rig.h"
 
 namespace {
 
@@ -50,16 +46,6 @@ json Function(const std::string& address, const char* model, json config) {
     return {{"address", address}, {"model", model}, {"config", std::move(config)}};
 }
 
-void SetIds(json& config, int vendor, int device, int classCode, int header) {
-    config[0] = vendor & 0xFF;
-    config[1] = (vendor >> 8) & 0xFF;
-    config[2] = device & 0xFF;
-    config[3] = (device >> 8) & 0xFF;
-    config[0x0A] = classCode & 0xFF;
-    config[0x0B] = classCode >> 8;
-    config[0x0E] = header;
-}
-
 void Check(bool condition) {
     if (!condition) std::abort();
 }
@@ -74,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool i865 = IsI865HostBridge(ids.vendor, ids.device);
 
     json host = in.Bytes(256);
-    SetIds(host, ids.vendor, ids.device, 0x0600, 0x80);
+    SetPciHeader(host, ids.vendor, ids.device, 0x0600, -1, 0x80);
     json function3 = in.Bytes(256);
-    SetIds(function3, ids.vendor, ids.device + 3, 0x0880, 0);
+    SetPciHeader(function3, ids.vendor, ids.device + 3, 0x0880, -1, 0);
     json overflow = in.Bytes(64);
-    SetIds(overflow, 0x8086, in.Byte() & 1 ? 0x257E : 0x2576, 0x0880, 0);
+    SetPciHeader(overflow, 0x8086, in.Byte() & 1 ? 0x257E : 0x2576, 0x0880, -1, 0);
     json window = in.Bytes(0x70);
     json lpc = in.Bytes(256);
-    SetIds(lpc, 0x8086, 0x24D0, 0x0601, 0x80);
+    SetPciHeader(lpc, 0x8086, 0x24D0, 0x0601, -1, 0x80);
 
     json overflowEntry = Function("00:06.0", "i865-overflow-device", overflow);
     std::string windowHex;
@@ -99,17 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                Function("00:1f.0", "ich-lpc-bridge", lpc),
                                                Function("00:1f.3", "generic", json::array({0x86, 0x80, 0xD3, 0x24}))})}}}};
 
-    LoadedBoard loaded = BuildBoard(board, ".", CSimClock::Mode::Virtual);
-    if (!loaded.board) std::abort();  // every input makes a valid board
-    CSimBoard& b = *loaded.board;
-    CSimOs os(b, ProgramDirectory(), [&b](const std::string&, DriverFlavor flavor) {
-        return std::make_shared<CDriverStandIn>(b, flavor);
-    });
-    os.SetModulePath(ProgramDirectory() + "/pulsmark");
-    COsScope scope(os);
-    CDriver driver;
-    int error = 0;
-    if (!driver.Load(nullptr, "pm", "pm", 0) || !driver.Open(&error)) return 0;
+    CSimRig rig(board, ".");  // every input makes a valid board
+    CSimBoard& b = rig.Board();
+    CDriver& driver = rig.Driver();
 
     const uint8_t enableBefore = b.Pci().Find(0, 0, 0)->Byte(0xF4) & 0x02;
     const uint8_t disableBefore = b.Pci().Find(0, 31, 0)->Byte(0xF2) & 0x08;
@@ -134,7 +112,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check((b.Pci().Find(0, 0, 0)->Byte(0xF4) & 0x02) == enableBefore || !i865);
     Check((b.Pci().Find(0, 31, 0)->Byte(0xF2) & 0x08) == disableBefore);
-    driver.Close();
-    driver.Unload();
     return 0;
 }

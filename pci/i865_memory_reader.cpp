@@ -1,6 +1,7 @@
 // The 82865 / 82875 memory controller hub: the FSB-to-memory ratio in the host bridge, the
 // timings in the memory-mapped registers of the overflow device (0:6.0), which firmware
 // usually hides.
+#include "hw/failure_cause.h"
 #include "pci/chipset.h"
 #include "pci/memory_readers.h"
 #include "platform/os.h"
@@ -53,7 +54,10 @@ void ShowOverflowDevice(CNorthBridge& bridge) {
     if (bridge.ReadConfig(0xF4) & kOverflowEnable) {
         g_overflowShownHere = true;
         g_chipsetPciBus->Enumerate();
+        return;
     }
+    NoteFailureCause("bit 1 of configuration register 0xF4 of the host bridge did not stay set: the memory "
+                     "controller's device 6 stays hidden");
 }
 
 // Rows of populated memory: boundaries (64 MB units) that rise over the one before.

@@ -1,5 +1,6 @@
 // South-bridge identification: names, and the SMBus function that firmware hides on many
 // Intel ICH and SiS boards, made visible for detection and hidden again at exit.
+#include "hw/failure_cause.h"
 #include "pci/chipset.h"
 #include "pci/south_bridge_tables.h"
 #include "platform/os.h"
@@ -12,11 +13,19 @@ constexpr uint32_t kSisSmbusDisable = 1u << 28;  // dword 0x74
 bool IchSmbusHidden(const CSouthBridge& record) { return record.ReadConfig(0xF2) & 0x08; }
 bool SisSmbusHidden(const CSouthBridge& record) { return record.ReadConfig(0x74) & kSisSmbusDisable; }
 
+// The firmware's hiding bit came back: the SMBus function stays hidden.
+void NoteStillHidden(const CSouthBridge& record, int bit, int reg) {
+    NoteFailureCause("bit %d of configuration register 0x%02X of the south bridge at %02x:%02x.%x did not stay clear: "
+                     "its SMBus function stays hidden",
+                     bit, reg, record.bus, record.device, record.function);
+}
+
 void ShowIchSmbus(CSouthBridge& record) {
     if (!IchSmbusHidden(record)) return;
     record.WriteConfig(0xF0, record.ReadConfig(0xF0) & ~kIchSmbusDisable);
     Os().Sleep(5);
     record.hiddenState = IchSmbusHidden(record) ? kSmbusRefused : kSmbusMadeVisible;
+    if (record.hiddenState == kSmbusRefused) NoteStillHidden(record, 3, 0xF2);
 }
 
 void ShowSisSmbus(CSouthBridge& record) {
@@ -25,6 +34,7 @@ void ShowSisSmbus(CSouthBridge& record) {
     record.WriteConfig(0x74, value & ~kSisSmbusDisable);
     Os().Sleep(5);
     record.hiddenState = SisSmbusHidden(record) ? kSmbusRefused : kSmbusMadeVisible;
+    if (record.hiddenState == kSmbusRefused) NoteStillHidden(record, 4, 0x77);
 }
 
 // ICH5 and ICH5R share the LPC bridge; the SATA function tells them apart (24D1 on the

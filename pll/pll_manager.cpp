@@ -1,5 +1,8 @@
 #include "pll/pll_manager.h"
 
+#include <string>
+
+#include "hw/failure_cause.h"
 #include "smbus/smbus.h"
 
 CPllManager::CPllManager(CPciBus* bus, CSmbus* sm)
@@ -24,7 +27,10 @@ int CPllManager::Initialize() {
     delete pll;  // a second initialisation starts over with a fresh chip object
     pll = CreatePll(chipId);
     // Without a chip object nothing can drive the clocks: the start fails.
-    if (!pll) return 0;
+    if (!pll) {
+        NoteFailureCause("no clock chip class for the chip id 0x%X", static_cast<unsigned>(chipId));
+        return 0;
+    }
     if (PllBusOf(chipId) == PllBus::Pci) {
         pll->pciBus = pciBus;
     } else {
@@ -40,7 +46,12 @@ int CPllManager::Initialize() {
             smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &savedMuxSwitch);
             smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch == 0 ? 1 : 0);
             if (!smbus->ReadByte(kPllAddress, 0, &value)) {
+                // What the read behind the switch met, not what putting the switch back met.
+                const std::string cause = LastFailureCause();
                 RestoreMux();
+                NoteFailureCause("the clock chip at 0x%02X answers neither on the bus nor behind the multiplexer at "
+                                 "0x%02X: %s",
+                                 kPllAddress, kMuxAddress, cause.c_str());
                 return 0;
             }
             muxSwitched = 1;

@@ -7,8 +7,9 @@ namespace {
 constexpr uint32_t kStatus = 0x00, kProtocol = 0x01, kStart = 0x02, kAddress = 0x03, kData0 = 0x04,
                    kCommand = 0x07;
 constexpr uint32_t kIdle = 0x04, kHostBusy = 0x08, kDone = 0x10;
-// Device error, bus error, failed transaction.
-constexpr uint32_t kErrors = 0xE0;
+constexpr uint32_t kDeviceError = 0x20, kCollision = 0x40, kFailed = 0x80;
+constexpr SmbusStatusBit kErrorBits[] = {
+    {kDeviceError, "device error"}, {kCollision, "bus collision"}, {kFailed, "failed transaction"}};
 constexpr uint8_t kByteData = 0x20;
 constexpr int kPolls = 100;
 
@@ -27,7 +28,7 @@ bool Transact(uint8_t address, uint8_t command, const uint8_t* value) {
     if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, [](uint32_t v) { return !(v & kHostBusy) || (v & kIdle); }, &s))
         return false;
     // The host ends a refused transfer too; its error bits say so.
-    return !(s & kErrors);
+    return !SmbusRaised(s, kErrorBits);
 }
 
 }  // namespace

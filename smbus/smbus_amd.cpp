@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint32_t kStatus = 0x00, kControl = 0x02, kAddress = 0x04, kData = 0x06, kCommand = 0x08;
 constexpr uint16_t kProtocolError = 0x0004, kHostBusy = 0x0008, kBusBusy = 0x0800;
+constexpr SmbusStatusBit kErrorBits[] = {{kProtocolError, "protocol error (no acknowledge)"}};
 constexpr uint16_t kProtocolMask = 0x0007, kStart = 0x0008, kClearAll = 0x0037;
 constexpr uint16_t kByteData = 0x0002, kWordData = 0x0003;
 constexpr int kPolls = 100;
@@ -31,7 +32,7 @@ bool Transact(uint8_t address, uint8_t command, uint16_t protocol, const uint8_t
     SmbusOut16(kStatus, ended | kClearAll);
     SmbusSleep(2);
     if (!SmbusWaitStatus(kStatus, 16, kPolls + 1, 1, [](uint32_t v) { return !(v & kHostBusy); }, &s)) return false;
-    return !((s | ended) & kProtocolError);
+    return !SmbusRaised(s | ended, kErrorBits);
 }
 
 }  // namespace

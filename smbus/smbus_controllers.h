@@ -29,6 +29,7 @@ struct SmbusSetAndCheck {
 enum class SmbusOutcome : uint8_t { Found, WalkOn };
 
 struct SmbusControllerRow {
+    const char* chip;  // the south bridge or function the ids belong to
     uint16_t vendorId;
     uint16_t deviceId;
     bool ioOn;

@@ -9,11 +9,17 @@ constexpr uint32_t kStatus = 0x00, kControl = 0x02, kCommand = 0x03, kAddress = 
 constexpr uint32_t kData0 = 0x05, kData1 = 0x06, kBlockData = 0x07, kAuxControl = 0x0D;
 
 // Status bits.
-constexpr uint32_t kBusy = 0x01, kInterrupt = 0x02, kByteDone = 0x80;
-// Device error, bus collision, failed: the transaction did not go through.
-constexpr uint32_t kErrors = 0x1C;
+constexpr uint32_t kBusy = 0x01, kInterrupt = 0x02, kDeviceError = 0x04, kCollision = 0x08, kFailed = 0x10;
+constexpr uint32_t kByteDone = 0x80;
+// The transaction did not go through.
+constexpr uint32_t kErrors = kDeviceError | kCollision | kFailed;
+constexpr SmbusStatusBit kErrorBits[] = {
+    {kDeviceError, "device error"}, {kCollision, "bus collision"}, {kFailed, "failed transaction"}};
+// What a transfer leaves behind for the next one to clear.
+constexpr uint32_t kTransferBits = kInterrupt | kErrors;
 
-// Host control: protocols and flags.
+// Host control: protocols (bits 4:2) and flags.
+constexpr uint8_t kInterruptEnable = 0x01, kKill = 0x02, kCommandTopBit = 0x10;
 constexpr uint8_t kByteData = 0x08, kWordData = 0x0C, kBlock = 0x14, kLastByte = 0x20, kStart = 0x40;
 
 constexpr int kPolls = 100;
@@ -54,13 +60,13 @@ uint32_t ClearStatus(uint32_t s, uint32_t mask) {
 // before cleared, and the host started for the first byte.
 void StartBlockByte(int i, uint8_t control) {
     SmbusOut8(kControl, control);
-    ClearStatus(SmbusIn8(kStatus), i == 1 ? 0x9F : 0x1E);
+    ClearStatus(SmbusIn8(kStatus), i == 1 ? (kByteDone | kBusy | kTransferBits) : kTransferBits);
     if (i == 1) StartHost();
 }
 
 // Hands a byte-by-byte block byte back: its byte-done (and any error) cleared.
 void AcknowledgeBlockByte(uint32_t s) {
-    if (s & 0x9E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    if (s & (kByteDone | kTransferBits)) SmbusOut8(kStatus, static_cast<uint8_t>(s));
 }
 
 // A transfer through the block buffer, started: waits for it, then clears its status.
@@ -79,18 +85,18 @@ bool RunBuffered(uint32_t* s) {
 int ReadWordData(uint8_t address, uint8_t command) {
     uint32_t s = 0;
     if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
-    if (s & 0x1E) SmbusOut8(kStatus, static_cast<uint8_t>(s));
+    if (s & kTransferBits) SmbusOut8(kStatus, static_cast<uint8_t>(s));
     SmbusOut8(kAddress, address);
     SmbusOut8(kCommand, command);
     uint8_t h = SmbusIn8(kControl);
-    h = static_cast<uint8_t>((h & 0xEC) | kWordData);
+    h = static_cast<uint8_t>((h & ~(kInterruptEnable | kKill | kCommandTopBit)) | kWordData);
     SmbusOut8(kControl, h | kStart);
     SmbusSleep(5);
     // One reading now and at most 100 more.
     if (!SmbusWaitStatus(kStatus, 8, kPolls + 1, 1, NotBusy, &s)) return 0;
     // A collision or a killed transaction leaves the data registers as stale as a device
     // error does.
-    return (s & kErrors) ? 0 : 1;
+    return SmbusRaised(s, kErrorBits) ? 0 : 1;
 }
 
 int WriteData(uint8_t address, uint8_t command, uint8_t protocol, uint8_t low, const uint8_t* high) {
@@ -100,12 +106,12 @@ int WriteData(uint8_t address, uint8_t command, uint8_t protocol, uint8_t low, c
     if (high) SmbusOut8(kData1, *high);
     SmbusIn8(kControl);
     SmbusOut8(kControl, protocol);
-    uint32_t s = ClearStatus(SmbusIn8(kStatus), 0x1F);
+    uint32_t s = ClearStatus(SmbusIn8(kStatus), kBusy | kTransferBits);
     StartHost();
     if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusy, &s)) return 0;
     s = SmbusIn8(kStatus);
-    const bool failed = (s & kErrors) != 0;
-    ClearStatus(s, 0x1F);
+    const bool failed = SmbusRaised(s, kErrorBits);
+    ClearStatus(s, kBusy | kTransferBits);
     // The error bits are cleared for the next transfer, and reported: a write nobody
     // acknowledged did not happen.
     return failed ? 0 : 1;
@@ -123,7 +129,7 @@ int ReadBlockByBytes(uint8_t address, uint8_t command, uint8_t* buffer, bool las
         const bool waitIdle = lastByBusy && i >= count;
         bool seen = waitIdle ? SmbusWaitStatus(kStatus, 8, kPolls, 1, NotBusyOrError, &s)
                              : SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s);
-        if (!seen || (s & kErrors)) return 0;
+        if (!seen || SmbusRaised(s, kErrorBits)) return 0;
         if (i == 1) {
             count = SmbusIn8(kData0);
             if (count > kSmbusBlockMax) count = kSmbusBlockMax;
@@ -137,7 +143,7 @@ int ReadBlockByBytes(uint8_t address, uint8_t command, uint8_t* buffer, bool las
         if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, [](uint32_t v) { return (v & (kInterrupt | kErrors)) != 0; }, &s))
             return 0;
         SmbusOut8(kStatus, static_cast<uint8_t>(s));
-        if (s & kErrors) return 0;
+        if (SmbusRaised(s, kErrorBits)) return 0;
     }
     return count;
 }
@@ -151,7 +157,7 @@ int WriteBlockByBytes(uint8_t address, uint8_t command, const uint8_t* buffer, i
     for (int i = 1; i <= length; ++i) {
         StartBlockByte(i, kBlock);
         uint32_t s = 0;
-        if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s) || (s & kErrors)) {
+        if (!SmbusWaitStatus(kStatus, 8, kPolls, 1, ByteDoneOrError, &s) || SmbusRaised(s, kErrorBits)) {
             AcknowledgeBlockByte(s);
             return 0;
         }
@@ -170,7 +176,7 @@ int IntelReadByte(uint8_t address, uint8_t command, uint8_t* value) {
     SmbusIn8(kCommand);
     SmbusIn8(kControl);
     uint8_t s = SmbusIn8(kStatus);
-    if (s & 0x1F) SmbusOut8(kStatus, s & 0x1F);
+    if (s & (kBusy | kTransferBits)) SmbusOut8(kStatus, s & (kBusy | kTransferBits));
     if (!ReadWordData(address, command)) return 0;
     *value = SmbusIn8(kData0);
     SmbusIn8(kData1);
@@ -225,7 +231,7 @@ int IntelReadBlockC(uint8_t address, uint8_t command, uint8_t* buffer) {
     uint32_t s = 0;
     if (!RunBuffered(&s)) return 0;
     // A refused transfer leaves the count and the buffer from some earlier one.
-    if (s & kErrors) return 0;
+    if (SmbusRaised(s, kErrorBits)) return 0;
     int count = SmbusIn8(kData0);
     if (count > kSmbusBlockMax) count = kSmbusBlockMax;
     SmbusIn8(kControl);  // back to the start of the block buffer
@@ -239,7 +245,7 @@ int IntelWriteBlockC(uint8_t address, uint8_t command, const uint8_t* buffer, in
     for (int i = 0; i < length; ++i) SmbusOut8(kBlockData, buffer[i]);
     uint32_t s = 0;
     if (!RunBuffered(&s)) return 0;
-    return (s & kErrors) ? 0 : length;
+    return SmbusRaised(s, kErrorBits) ? 0 : length;
 }
 
 const SmbusRoutineSet kIntelRoutinesA = {IntelReadByte,  IntelReadWord,  IntelReadBlockA,

@@ -1,5 +1,6 @@
 #include "smbus/smbus_nvidia.h"
 
+#include "hw/failure_cause.h"
 #include "smbus/smbus_port.h"
 
 namespace {
@@ -16,9 +17,14 @@ bool Completed() {
     if (!(s & kDone)) {
         SmbusSleep(20);
         s = SmbusIn8(kStatus);
-        if (!(s & kDone)) return false;
+        if (!(s & kDone)) {
+            NoteSmbusTimeOut(s, 2);
+            return false;
+        }
     }
-    return !(s & kErrorCode);
+    if (!(s & kErrorCode)) return true;
+    NoteFailureDetail("the host ended with error code 0x%02X", s & kErrorCode);
+    return false;
 }
 
 }  // namespace

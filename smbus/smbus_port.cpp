@@ -1,5 +1,8 @@
 #include "smbus/smbus_port.h"
 
+#include <string>
+
+#include "hw/failure_cause.h"
 #include "pci/pci_bus.h"
 #include "platform/os.h"
 #include "smbus/smbus.h"
@@ -30,3 +33,19 @@ uint16_t SmbusIn16(uint32_t offset) { return PortIn(offset, &CDriver::ReadPortWo
 void SmbusOut16(uint32_t offset, uint16_t value) { PortOut(offset, value, &CDriver::WritePortWord); }
 
 void SmbusSleep(uint32_t milliseconds) { Os().Sleep(milliseconds); }
+
+bool SmbusRaised(uint32_t status, const SmbusStatusBit* bits, size_t count) {
+    std::string names;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(status & bits[i].bit)) continue;
+        if (!names.empty()) names += ", ";
+        names += bits[i].name;
+    }
+    if (names.empty()) return false;
+    NoteFailureDetail("the host raised %s (status 0x%02X)", names.c_str(), status);
+    return true;
+}
+
+void NoteSmbusTimeOut(uint32_t status, int readings) {
+    NoteFailureDetail("the host status stayed 0x%02X through %d readings", status, readings);
+}

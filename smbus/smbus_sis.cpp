@@ -7,6 +7,9 @@ namespace {
 constexpr uint32_t kStatus = 0x00, kControl = 0x02, kHostControl = 0x03, kAddress = 0x04, kCommand = 0x05;
 constexpr uint32_t kCount = 0x07, kData = 0x08;
 constexpr uint32_t kDeviceError = 0x02, kCollision = 0x04, kDone = 0x08, kChunk = 0x10;
+constexpr SmbusStatusBit kErrorBits[] = {{kDeviceError, "device error"}, {kCollision, "bus collision"}};
+// The transfer ended, one way or the other.
+constexpr uint32_t kEnded = kDeviceError | kCollision | kDone;
 constexpr uint8_t kByteData = 0x12, kWordData = 0x13, kBlock = 0x15, kReset = 0x20;
 constexpr int kChunkSize = 8;
 constexpr int kPolls = 100;
@@ -22,13 +25,13 @@ bool Prepare() {
     }
     SmbusOut8(kControl, 0x20);
     uint8_t s = SmbusIn8(kStatus);
-    SmbusOut8(kStatus, s & 0x1E);
+    SmbusOut8(kStatus, s & (kEnded | kChunk));
     return true;
 }
 
 // A refused or collided transfer: its status is cleared for the next one.
 bool Failed(uint32_t s) {
-    if (!(s & (kDeviceError | kCollision))) return false;
+    if (!SmbusRaised(s, kErrorBits)) return false;
     SmbusOut8(kStatus, 0x00);
     return true;
 }
@@ -48,7 +51,7 @@ int Single(uint8_t address, uint8_t command, uint8_t protocol, const uint8_t* ou
     for (int i = 0; i < outCount; ++i) SmbusOut8(kData + i, out[i]);
     if (!StartHost(protocol, 10)) return 0;
     uint32_t s = 0;
-    if (!SmbusWaitStatus(kStatus, 8, kPolls + 1, 10, [](uint32_t v) { return (v & 0x0E) != 0; }, &s)) return 0;
+    if (!SmbusWaitStatus(kStatus, 8, kPolls + 1, 10, [](uint32_t v) { return (v & kEnded) != 0; }, &s)) return 0;
     if (Failed(s)) return 0;
     SmbusOut8(kStatus, static_cast<uint8_t>(s));
     SmbusIn8(kStatus);
@@ -61,7 +64,7 @@ int Single(uint8_t address, uint8_t command, uint8_t protocol, const uint8_t* ou
 // when none came or the transfer failed.
 bool ChunkThrough() {
     uint32_t s = 0;
-    if (!SmbusWaitStatus(kStatus, 8, kPolls, 10, [](uint32_t v) { return (v & (kChunk | 0x0E)) != 0; }, &s))
+    if (!SmbusWaitStatus(kStatus, 8, kPolls, 10, [](uint32_t v) { return (v & (kChunk | kEnded)) != 0; }, &s))
         return false;
     return !Failed(s);
 }

@@ -11,23 +11,10 @@
 #include "pci/pci_bus.h"
 #include "support/test_support.h"
 
-// A function entry of a board file: 64 header bytes with the ids, class code (base class
-// << 8 | sub-class), revision and header type; set adds {"0xNN": "bytes"} over them.
-inline nlohmann::json PciFunction(const std::string& address, int vendor, int device, int classCode, int revision = 0,
-                                  int headerType = 0, nlohmann::json set = nlohmann::json::object()) {
-    nlohmann::json bytes = nlohmann::json::array();
-    for (int i = 0; i < 64; ++i) bytes.push_back(0);
-    bytes[0] = vendor & 0xFF;
-    bytes[1] = (vendor >> 8) & 0xFF;
-    bytes[2] = device & 0xFF;
-    bytes[3] = (device >> 8) & 0xFF;
-    bytes[8] = revision & 0xFF;
-    bytes[0x0A] = classCode & 0xFF;
-    bytes[0x0B] = (classCode >> 8) & 0xFF;
-    bytes[0x0E] = headerType & 0xFF;
-    nlohmann::json entry = {{"address", address}, {"config", bytes}};
-    if (!set.empty()) entry["set"] = set;
-    return entry;
+// The host bridge at 00:00.0.
+inline nlohmann::json HostBridge(int vendor, int device, int revision, nlohmann::json set = nlohmann::json::object(),
+                                 int headerType = 0) {
+    return PciFunction("00:00.0", vendor, device, 0x0600, revision, headerType, std::move(set));
 }
 
 inline nlohmann::json BoardOf(nlohmann::json functions, int mechanism = 1) {

@@ -2,6 +2,7 @@
 // detection and hidden again at exit.
 #include <gtest/gtest.h>
 
+#include "hw/failure_cause.h"
 #include "pci_rig.h"
 #include "test_models.h"
 
@@ -108,6 +109,10 @@ TEST_F(SouthBridge, ChipsetRefusingTheChangeLeavesTheListAlone) {
     rig.Identify();
     EXPECT_EQ(rig.chipset->southBridge->hiddenState, kSmbusRefused);
     EXPECT_EQ(rig.IndexOf(0, 31, 3), -1);
+    EXPECT_NE(LastFailureCause().find("bit 3 of configuration register 0xF2 of the south bridge at 00:1f.0 did not "
+                                      "stay clear"),
+              std::string::npos)
+        << LastFailureCause();
     rig.chipset->RestoreHiddenFunctions();
     EXPECT_EQ(rig.Function(0, 31, 0).Byte(0xF2), 0x48);
 }

@@ -2,7 +2,13 @@
 // the multiplexer (and putting the multiplexer back), and the log sections.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
 
 #include "pll/pll_factory.h"
 #include "pll/pll_ics952607.h"
@@ -217,20 +223,35 @@ TEST(PllManagerLifecycle, NothingToDoBeforeInitialize) {
     manager.Close();
 }
 
-TEST(PllFactory, KnowsThirtyIdsAndTheirBus) {
-    constexpr PllChipId kIds[] = {0x1924801, 0x1924802, 0x1950211, 0x1950220, 0x1950224, 0x1950403, 0x1950405,
-                                  0x1950813, 0x1951001, 0x1951402, 0x1951412, 0x1951416, 0x1952001, 0x1952607,
-                                  0x1952618, 0x1954119, 0x2360408, 0x2360802, 0x2560266, 0x2660850, 0x2862410,
-                                  0x3283300, 0x3283460, 0x3283470, 0x4000115, 0x5000020, 0x5000030, 0x5000035,
-                                  0x5000040, 0x5000041};
-    for (PllChipId id : kIds) {
-        const PllChipRow* row = FindPllChip(id);
-        ASSERT_NE(row, nullptr) << std::hex << id;
-        EXPECT_EQ(row->bus, (id >> 24) == 5 ? PllBus::Pci : PllBus::Smbus) << std::hex << id;
-        std::unique_ptr<CPll> pll(CreatePll(id));
-        ASSERT_NE(pll, nullptr);
-        EXPECT_EQ(dynamic_cast<CPllIcs952607*>(pll.get()) != nullptr, id == 0x1952607) << std::hex << id;
+// Properties every row of the chip table keeps, so a new row is checked without being listed.
+TEST(PllFactory, EveryRowIsOneChipOfItsIdBusAndClass) {
+    ASSERT_GE(PllChipsEnd() - PllChipsBegin(), 30);
+    for (const PllChipRow* row = PllChipsBegin(); row != PllChipsEnd(); ++row) {
+        SCOPED_TRACE(row->part);
+        EXPECT_EQ(FindPllChip(row->id), row) << "ids are unique";
+        if (row != PllChipsBegin()) {
+            EXPECT_LT(row[-1].id, row->id) << "rows in id order";
+        }
+        // The part spells the id: its last six characters are the id's part-number digits.
+        char digits[8];
+        std::snprintf(digits, sizeof(digits), "%06X", row->id & 0xFFFFFFu);
+        const std::string part = row->part;
+        ASSERT_GE(part.size(), 6u);
+        EXPECT_EQ(part.substr(part.size() - 6), digits);
+        if (row->Family() == 1) {
+            EXPECT_EQ(part.rfind("ICS", 0), 0u) << "family 1 is ICS";
+        }
+        EXPECT_EQ(row->bus, row->Family() == 5 ? PllBus::Pci : PllBus::Smbus) << "family 5 sits in the chipset";
+        EXPECT_EQ(PllBusOf(row->id), row->bus);
+        std::unique_ptr<CPll> pll(CreatePll(row->id));
+        ASSERT_NE(pll, nullptr) << "every row constructs";
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> built(abi::__cxa_demangle(typeid(*pll).name(), nullptr, nullptr, &status),
+                                                     std::free);
+        ASSERT_EQ(status, 0);
+        EXPECT_STREQ(built.get(), row->className) << "the class the row names is the one it builds";
     }
+    EXPECT_NE(dynamic_cast<CPllIcs952607*>(std::unique_ptr<CPll>(CreatePll(0x1952607)).get()), nullptr);
     for (PllChipId id : {0u, 0x1952608u, 0x5000021u, 0xFFFFFFFFu}) {
         EXPECT_EQ(FindPllChip(id), nullptr);
         EXPECT_EQ(PllBusOf(id), PllBus::Smbus);

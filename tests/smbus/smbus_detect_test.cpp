@@ -18,10 +18,7 @@ namespace {
 // keep every register read-only beyond the usual header bits.
 nlohmann::json Fn(const std::string& address, const std::string& model, int vendor, int device,
                   const nlohmann::json& set = nlohmann::json::object()) {
-    char header[64];
-    std::snprintf(header, sizeof(header), "%02x %02x %02x %02x 00 00 00 00 01 00 05 0c", vendor & 0xFF, vendor >> 8,
-                  device & 0xFF, device >> 8);
-    return SmbusFunctionEntry(address, model, header, set);
+    return PciFunction(address, vendor, device, 0x0C05, 1, 0, set, model);
 }
 
 struct ConfigCheck {
@@ -194,6 +191,19 @@ TEST(DetectionEdges, EveryTableRowNamesAKnownRoutineSetOrNone) {
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(FindSmbusController(rows[i].vendorId, rows[i].deviceId), &rows[i]) << "duplicate row " << i;
         EXPECT_EQ(rows[i].routines == nullptr, rows[i].base == SmbusBaseRule::None) << "row " << i;
+    }
+}
+
+// Sorted rows show a duplicate or a missing id at a glance; each names its chip.
+TEST(DetectionEdges, TableRowsAreSortedByIdsAndNameTheirChips) {
+    int count = 0;
+    const SmbusControllerRow* rows = SmbusControllerRows(&count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(rows[i].chip && rows[i].chip[0]) << "row " << i << " names no chip";
+        if (i == 0) continue;
+        const uint32_t before = static_cast<uint32_t>(rows[i - 1].vendorId) << 16 | rows[i - 1].deviceId;
+        const uint32_t here = static_cast<uint32_t>(rows[i].vendorId) << 16 | rows[i].deviceId;
+        EXPECT_LT(before, here) << rows[i].chip << " is out of order";
     }
 }
 

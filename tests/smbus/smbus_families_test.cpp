@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "hw/failure_cause.h"
 #include "sim/sis_smbus_host.h"
 #include "sim/smbus_block_device.h"
 #include "sim/smbus_register_file.h"
@@ -21,22 +22,24 @@ struct Family {
 
 std::ostream& operator<<(std::ostream& os, const Family& f) { return os << f.name; }
 
-nlohmann::json F(const char* model, const char* ids, const nlohmann::json& set) {
-    return SmbusFunctionEntry("00:1f.3", model, std::string(ids) + " 01 00 00 00 01 00 05 0c", set);
+// An SMBus function at 00:1f.3 with its I/O space on.
+nlohmann::json F(const char* model, int vendor, int device, nlohmann::json set) {
+    if (!set.contains("0x04")) set["0x04"] = "01";
+    return PciFunction("00:1f.3", vendor, device, 0x0C05, 1, 0, std::move(set), model);
 }
 
 const Family kFamilies[] = {
-    {"ich5", F("ich-smbus", "86 80 d3 24", {{"0x20", "01 04"}, {"0x40", "01"}}), true},
-    {"ich4", F("ich-smbus", "86 80 c3 24", {{"0x20", "01 04"}, {"0x40", "01"}}), true},
-    {"ich2", F("ich0-smbus", "86 80 43 24", {{"0x20", "01 04"}, {"0x40", "01"}}), true},
-    {"piix4", F("piix4-smbus", "86 80 13 71", {{"0x90", "01 50"}, {"0xd2", "01"}}), true},
-    {"via686", F("via-smbus", "06 11 57 30", {{"0x90", "01 50"}, {"0xd2", "01"}}), true},
-    {"via8237", F("via8233-smbus", "06 11 27 32", {{"0xd0", "01 04"}, {"0xd2", "01"}}), true},
-    {"ati", F("ati-smbus", "02 10 53 43", {{"0x10", "01 0b"}}), true},
-    {"amd768", F("amd-smbus", "22 10 43 74", {{"0x58", "01 e4"}, {"0x41", "80"}}), false},
-    {"nforce2", F("nvidia-smbus", "de 10 64 00", {{"0x50", "01 50"}, {"0x54", "41 50"}}), false},
-    {"ali", F("ali-smbus", "b9 10 01 71", {{"0xe2", "01 80"}, {"0xd1", "04"}, {"0xf0", "01"}}), false},
-    {"sis", F("sis-smbus", "39 10 16 00", {{"0x20", "01 06"}}), false},
+    {"ich5", F("ich-smbus", 0x8086, 0x24D3, {{"0x20", "01 04"}, {"0x40", "01"}}), true},
+    {"ich4", F("ich-smbus", 0x8086, 0x24C3, {{"0x20", "01 04"}, {"0x40", "01"}}), true},
+    {"ich2", F("ich0-smbus", 0x8086, 0x2443, {{"0x20", "01 04"}, {"0x40", "01"}}), true},
+    {"piix4", F("piix4-smbus", 0x8086, 0x7113, {{"0x90", "01 50"}, {"0xd2", "01"}}), true},
+    {"via686", F("via-smbus", 0x1106, 0x3057, {{"0x90", "01 50"}, {"0xd2", "01"}}), true},
+    {"via8237", F("via8233-smbus", 0x1106, 0x3227, {{"0xd0", "01 04"}, {"0xd2", "01"}}), true},
+    {"ati", F("ati-smbus", 0x1002, 0x4353, {{"0x10", "01 0b"}}), true},
+    {"amd768", F("amd-smbus", 0x1022, 0x7443, {{"0x58", "01 e4"}, {"0x41", "80"}}), false},
+    {"nforce2", F("nvidia-smbus", 0x10DE, 0x0064, {{"0x50", "01 50"}, {"0x54", "41 50"}}), false},
+    {"ali", F("ali-smbus", 0x10B9, 0x7101, {{"0xe2", "01 80"}, {"0xd1", "04"}, {"0xf0", "01"}}), false},
+    {"sis", F("sis-smbus", 0x1039, 0x0016, {{"0x20", "01 06"}}), false},
 };
 
 nlohmann::json Board(const Family& family, const std::vector<nlohmann::json>& extra = {}) {
@@ -56,6 +59,18 @@ protected:
     CSimRegisterFile& File() { return *rig.Device<CSimRegisterFile>(kFile); }
     CSmbusTestRig rig;
 };
+
+// A transfer nobody acknowledges says where and what the host reported.
+TEST_P(Families, FailedTransferNamesItsAddressInTheCause) {
+    uint8_t value = 0;
+    ClearFailureCause();
+    ASSERT_EQ(rig.Smbus().ReadByte(kAbsent, 0x07, &value), 0);
+    const std::string cause = LastFailureCause();
+    EXPECT_EQ(cause.rfind("SMBus byte read at 0x5E, command 0x07: ", 0), 0u) << cause;
+    EXPECT_TRUE(cause.find("raised") != std::string::npos || cause.find("error code") != std::string::npos ||
+                cause.find("stayed") != std::string::npos)
+        << cause;
+}
 
 TEST_P(Families, BytesRoundTrip) {
     CSmbus& s = rig.Smbus();
@@ -212,7 +227,7 @@ TEST(AmdProtocol, AByteWriteAfterAWordReadStaysAByteWrite) {
 namespace {
 
 TEST(NoProtocol, OperationsWithoutARoutineFailAndReadAllOnes) {
-    CSmbusTestRig rig(SmbusBoard({SmbusFunctionEntry("00:07.2", "generic", "22 10 6a 74 01 00 00 00 01 00 05 0c")},
+    CSmbusTestRig rig(SmbusBoard({PciFunction("00:07.2", 0x1022, 0x746A, 0x0C05, 1, 0, {{"0x04", "01"}}, "generic")},
                                  {SmbusDevice(kFile, "register-file")}));
     CSmbus& s = rig.Smbus();
     ASSERT_EQ(s.Detect(), 1) << "the AMD-8111 is recognised";
@@ -230,8 +245,8 @@ TEST(NoProtocol, OperationsWithoutARoutineFailAndReadAllOnes) {
 
 // Without the SMBus function the walk fails, but the bridge's own host stays bound and works.
 TEST(SisLpcHost, TheRoutinesBoundByTheBridgeReachItsHost) {
-    CSmbusTestRig rig(SmbusBoard({SmbusFunctionEntry("00:02.0", "sis964-lpc", "39 10 64 09 07 00 00 00 01 00 01 06",
-                                                     {{"0x74", "01 08"}})},
+    CSmbusTestRig rig(SmbusBoard({PciFunction("00:02.0", 0x1039, 0x0964, 0x0601, 1, 0,
+                                              {{"0x04", "07"}, {"0x74", "01 08"}}, "sis964-lpc")},
                                  {SmbusDevice(kFile, "register-file", {{"bytes", "0a 0b 0c"}})}));
     ASSERT_EQ(rig.Smbus().Detect(), 0);
     EXPECT_EQ(g_smbusBase, 0x8E0u);

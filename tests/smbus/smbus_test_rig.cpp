@@ -3,13 +3,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-nlohmann::json SmbusFunctionEntry(const std::string& address, const std::string& model, const std::string& header,
-                                  const nlohmann::json& set) {
-    nlohmann::json entry = {{"address", address}, {"model", model}, {"config", header}};
-    if (!set.empty()) entry["set"] = set;
-    return entry;
-}
-
 nlohmann::json SmbusDevice(int address, const std::string& model, const nlohmann::json& extra) {
     char text[8];
     std::snprintf(text, sizeof(text), "0x%02x", address);
@@ -27,10 +20,10 @@ nlohmann::json SmbusBoard(const std::vector<nlohmann::json>& functions, const st
 }
 
 nlohmann::json IchBoard(const std::vector<nlohmann::json>& devices, const nlohmann::json& set) {
-    nlohmann::json bytes = {{"0x20", "01 04 00 00"}, {"0x40", "01"}};
+    // I/O space on, the status bits the function reports, revision 2 (the 82801EB's C1 stepping).
+    nlohmann::json bytes = {{"0x04", "01 00 80 02"}, {"0x20", "01 04 00 00"}, {"0x40", "01"}};
     for (const auto& [key, value] : set.items()) bytes[key] = value;
-    return SmbusBoard({SmbusFunctionEntry("00:1f.3", "ich-smbus", "86 80 d3 24 01 00 80 02 02 00 05 0c", bytes)},
-                      devices);
+    return SmbusBoard({PciFunction("00:1f.3", 0x8086, 0x24D3, 0x0C05, 2, 0, bytes, "ich-smbus")}, devices);
 }
 
 CSmbusTestRig::CSmbusTestRig(const nlohmann::json& board) : rig(board) {

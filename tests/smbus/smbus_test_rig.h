@@ -13,10 +13,6 @@
 #include "smbus/smbus.h"
 #include "support/test_support.h"
 
-// A function entry of a board file: "address", "model" and its configuration bytes given as
-// header "86 80 d3 24 ..." plus offset -> bytes.
-nlohmann::json SmbusFunctionEntry(const std::string& address, const std::string& model, const std::string& header,
-                                  const nlohmann::json& set = nlohmann::json::object());
 nlohmann::json SmbusDevice(int address, const std::string& model, const nlohmann::json& extra = nlohmann::json::object());
 nlohmann::json SmbusBoard(const std::vector<nlohmann::json>& functions, const std::vector<nlohmann::json>& devices);
 

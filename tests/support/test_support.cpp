@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "app/launcher.h"
-#include "driver/driver_stand_in.h"
 
 std::string MakeTempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -31,44 +30,6 @@ std::string ReadWholeFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string BoardsDirectory() { return std::string(PULSMARK_SOURCE_DIR) + "/boards"; }
-
-nlohmann::json LoadBuiltInBoard(const std::string& name) {
-    nlohmann::json document;
-    std::string error;
-    if (!ReadBoardDocument(BoardsDirectory() + "/" + name + ".json", &document, &error)) throw std::runtime_error(error);
-    return document;
-}
-
-CSimRig::CSimRig(const nlohmann::json& board, const std::string& directory) {
-    loaded = BuildBoard(board, directory, CSimClock::Mode::Virtual);
-    if (!loaded.board) throw std::runtime_error("board: " + loaded.error);
-    CSimBoard& b = *loaded.board;
-    os = std::make_unique<CSimOs>(b, ProgramDirectory(), [&b](const std::string&, DriverFlavor flavor) {
-        return std::make_shared<CDriverStandIn>(b, flavor);
-    });
-    os->SetModulePath(ProgramDirectory() + "/pulsmark");
-    os->SetMessagePresenter([](const char*, const char*, unsigned) { return IDOK; });
-    scope = std::make_unique<COsScope>(*os);
-}
-
-CSimRig::~CSimRig() {
-    if (driver) {
-        driver->Close();
-        driver->Unload();
-    }
-}
-
-CDriver& CSimRig::Driver() {
-    if (!driver) {
-        driver = std::make_unique<CDriver>();
-        if (!driver->Load(nullptr, "pm", "pm", 0)) throw std::runtime_error("driver did not load");
-        int error = 0;
-        if (!driver->Open(&error)) throw std::runtime_error("driver did not open: " + std::to_string(error));
-    }
-    return *driver;
 }
 
 AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options) {

@@ -1,5 +1,4 @@
-// What the tests share: simulated boards on a virtual clock with the OS layer over them,
-// and whole-program runs on board files.
+// What the tests share besides the rig: temporary files and whole-program runs on board files.
 #pragma once
 
 #include <functional>
@@ -10,36 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hw/driver.h"
-#include "sim/board_file.h"
-#include "sim/sim_os.h"
+#include "support/sim_rig.h"
 
 // A fresh directory for one test, removed by nobody (under the system's temporary dir).
 std::string MakeTempDir();
 std::string WriteTextFile(const std::string& dir, const std::string& name, const std::string& text);
 std::string ReadWholeFile(const std::string& path);
-
-// The source tree's built-in boards.
-std::string BoardsDirectory();
-nlohmann::json LoadBuiltInBoard(const std::string& name);  // "default" reads boards/default.json
-
-// A simulated board, its OS layer in force, and a driver connection to it.
-class CSimRig {
-public:
-    explicit CSimRig(const nlohmann::json& board, const std::string& directory = BoardsDirectory());
-    ~CSimRig();
-
-    CSimBoard& Board() { return *loaded.board; }
-    CSimOs& Os() { return *os; }
-    // Loads and opens the driver as start-up does; the connection stays open.
-    CDriver& Driver();
-
-private:
-    LoadedBoard loaded;
-    std::unique_ptr<CSimOs> os;
-    std::unique_ptr<COsScope> scope;
-    std::unique_ptr<CDriver> driver;
-};
 
 struct ShownMessage {
     std::string caption;
