@@ -13,10 +13,13 @@
 #include "app/program_paths.h"
 #include "app/switches.h"
 #include "driver/driver_stand_in.h"
+#include "driver/native/linux_access.h"
+#include "driver/native/native_checks.h"
 #include "driver/native/native_hardware.h"
 #include "pll/driven_chip.h"
 #include "sim/board_file.h"
 #include "sim/sim_os.h"
+#include "smbus/smbus_controllers.h"
 
 namespace {
 
@@ -57,19 +60,35 @@ void PrepareOs(CLinuxOs& os, const LaunchHooks& hooks) {
     if (hooks.prepareOs) hooks.prepareOs(os);
 }
 
+// The controllers the program would drive: a kernel driver must not be using one.
+bool DrivenSmbusController(uint16_t vendorId, uint16_t deviceId) {
+    const SmbusControllerRow* row = FindSmbusController(vendorId, deviceId);
+    return row && row->routines;
+}
+
 int RunOnHardware(const std::vector<std::string>& args, const LaunchHooks& hooks) {
-    CNativeHardware hardware;
-    if (!hardware.Problem().empty()) {
-        std::fprintf(stderr, "pulsmark: -hw: %s\n", hardware.Problem().c_str());
+    std::unique_ptr<CNativeAccess> own;
+    CNativeAccess* machine = hooks.machine;
+    if (!machine) machine = (own = std::make_unique<CLinuxAccess>()).get();
+    const std::string refusal = NativeRefusal(*machine, DrivenSmbusController);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "pulsmark: -hw: %s\n", refusal.c_str());
         return CMainApp::kFailed;
     }
-    CLinuxOs os;
-    os.Services().SetLoader(StandInLoader(hardware));
-    os.SetDriverDirectory(DriverDirectory());
-    PrepareOs(os, hooks);
-    COsScope scope(os);
+    CNativeHardware hardware(*machine);
+    for (const std::string& note : hardware.Notes()) std::fprintf(stderr, "pulsmark: -hw: %s\n", note.c_str());
+    std::unique_ptr<CLinuxOs> os;
+    if (hooks.hardwareOs) {
+        os = hooks.hardwareOs(StandInLoader(hardware));
+    } else {
+        os = std::make_unique<CLinuxOs>();
+        os->Services().SetLoader(StandInLoader(hardware));
+        os->SetDriverDirectory(DriverDirectory());
+    }
+    PrepareOs(*os, hooks);
+    COsScope scope(*os);
     int status = RunApplication(args, hooks, hooks.runMainDialog != nullptr);
-    if (hooks.finishedOs) hooks.finishedOs(os);
+    if (hooks.finishedOs) hooks.finishedOs(*os);
     return status;
 }
 

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program_paths.h"
 #include "platform/linux_os.h"
+
+class CNativeAccess;
 
 struct LaunchHooks {
     // Shows the main dialog modally (null: no display).
@@ -25,6 +28,10 @@ struct LaunchHooks {
     std::string lockDirectory;
     // Forces the board's clock; by default virtual unless the dialog runs.
     int virtualClock = -1;
+    // -hw on something else than this machine (tests: the simulated board or a fake sysfs
+    // tree under the native backend's primitives), and the OS layer that goes with it.
+    CNativeAccess* machine = nullptr;
+    std::function<std::unique_ptr<CLinuxOs>(DriverLoader)> hardwareOs;
 };
 
 struct LaunchOptions {

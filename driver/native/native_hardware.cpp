@@ -1,83 +1,74 @@
 #include "driver/native/native_hardware.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+namespace {
 
-#include <cstring>
+bool Width(int size) { return size == 1 || size == 2 || size == 4; }
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
+constexpr uint32_t kApicBaseMsr = 0x1B;
+constexpr uint64_t kApicEnabled = 0x800;
 
-CNativeHardware::CNativeHardware(const std::string& portPath, const std::string& memPath, const std::string& msrDir)
-    : msrDirectory(msrDir) {
-    portFd = ::open(portPath.c_str(), O_RDWR | O_CLOEXEC);
-    memFd = ::open(memPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (portFd < 0) problem = "cannot open " + portPath + " (run as root on an x86 machine)";
-    else if (memFd < 0) problem = "cannot open " + memPath + " (run as root; the kernel may restrict it)";
+}  // namespace
+
+CNativeHardware::CNativeHardware(CNativeAccess& a)
+    : access(a), kernel(a), configPorts(a, kernel), memory(a) {
+    // A relocated local APIC is kept out of reach as the architectural window is.
+    uint64_t apicBase = 0;
+    if (ReadMsr(0, kApicBaseMsr, &apicBase) && (apicBase & kApicEnabled)) memory.Guard(apicBase & ~0xFFFull);
 }
 
 CNativeHardware::~CNativeHardware() {
-    if (portFd >= 0) ::close(portFd);
-    if (memFd >= 0) ::close(memFd);
-    for (auto& [cpu, fd] : msrFds) ::close(fd);
+    for (auto& [cpu, handle] : msrFiles)
+        if (handle >= 0) access.Close(handle);
+}
+
+std::vector<std::string> CNativeHardware::Notes() const {
+    std::vector<std::string> notes;
+    if (memory.Problem().empty()) return notes;
+    notes.push_back(memory.Problem() + (memory.FirmwareTables()
+                                            ? ": the SMBIOS table is read from /sys/firmware/dmi/tables, "
+                                              "memory-mapped chipset registers are out of reach"
+                                            : ": no SMBIOS table, and memory-mapped chipset registers are out of reach"));
+    return notes;
 }
 
 bool CNativeHardware::PortIn(uint16_t port, int size, uint32_t* value) {
-    if (portFd < 0) return false;
-    uint32_t v = 0;
-    // /dev/port moves bytes; a wider access is the bytes of the following ports.
-    for (int i = 0; i < size; ++i) {
-        uint8_t b = 0;
-        if (::pread(portFd, &b, 1, port + i) != 1) return false;
-        v |= static_cast<uint32_t>(b) << (8 * i);
-    }
-    *value = v;
+    if (!Width(size)) return false;
+    *value = CPciConfigPorts::Touches(port, size) ? configPorts.In(port, size) : access.PortIn(port, size);
     return true;
 }
 
 bool CNativeHardware::PortOut(uint16_t port, int size, uint32_t value) {
-    if (portFd < 0) return false;
-    for (int i = 0; i < size; ++i) {
-        uint8_t b = static_cast<uint8_t>(value >> (8 * i));
-        if (::pwrite(portFd, &b, 1, port + i) != 1) return false;
-    }
+    if (!Width(size)) return false;
+    if (CPciConfigPorts::Touches(port, size)) configPorts.Out(port, size, value);
+    else access.PortOut(port, size, value);
     return true;
 }
 
 int CNativeHardware::MsrFile(int cpu) {
-    auto it = msrFds.find(cpu);
-    if (it != msrFds.end()) return it->second;
-    std::string path = msrDirectory + "/" + std::to_string(cpu) + "/msr";
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    msrFds[cpu] = fd;
-    return fd;
+    auto it = msrFiles.find(cpu);
+    if (it != msrFiles.end()) return it->second;
+    int handle = access.Open(MsrPath(cpu), true);
+    msrFiles[cpu] = handle;
+    return handle;
 }
 
 bool CNativeHardware::ReadMsr(int cpu, uint32_t index, uint64_t* value) {
-    int fd = MsrFile(cpu);
-    return fd >= 0 && ::pread(fd, value, 8, index) == 8;
+    int handle = MsrFile(cpu);
+    uint64_t v = 0;
+    if (handle < 0 || access.Read(handle, index, &v, 8) != 8) return false;
+    *value = v;
+    return true;
 }
 
 bool CNativeHardware::WriteMsr(int cpu, uint32_t index, uint64_t value) {
-    int fd = MsrFile(cpu);
-    return fd >= 0 && ::pwrite(fd, &value, 8, index) == 8;
+    int handle = MsrFile(cpu);
+    return handle >= 0 && access.Write(handle, index, &value, 8) == 8;
 }
 
 bool CNativeHardware::ReadPhysical(uint64_t address, void* destination, uint32_t length) {
-    if (memFd < 0) return false;
-    return ::pread(memFd, destination, length, static_cast<off_t>(address)) == static_cast<ssize_t>(length);
+    return memory.Read(address, destination, length);
 }
 
-bool CNativeHardware::WritePhysicalDword(uint64_t address, uint32_t value) {
-    if (memFd < 0) return false;
-    return ::pwrite(memFd, &value, 4, static_cast<off_t>(address)) == 4;
-}
+bool CNativeHardware::WritePhysicalDword(uint64_t address, uint32_t value) { return memory.WriteDword(address, value); }
 
-uint64_t CNativeHardware::ReadTsc(int) {
-#if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
-#else
-    return 0;
-#endif
-}
+uint64_t CNativeHardware::ReadTsc(int cpu) { return access.Tsc(cpu); }

@@ -1,21 +1,31 @@
-// The real machine as a backend: I/O ports through /dev/port, model-specific registers
-// through /dev/cpu/N/msr, physical memory through /dev/mem. Needs root on an x86 machine.
+// CNativeHardware: the real machine as a backend of the driver stand-in, built on the
+// primitives of CNativeAccess. Ports are accessed at the width asked, never split; the PCI
+// configuration ports go to the kernel's configuration files (CPciConfigPorts); MSRs go
+// through /dev/cpu/N/msr; physical memory through CNativeMemory.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "driver/hardware.h"
+#include "driver/native/native_access.h"
+#include "driver/native/native_memory.h"
+#include "driver/native/pci_config_ports.h"
+#include "driver/native/sysfs_pci.h"
 
 class CNativeHardware : public CHardware {
 public:
-    // The machine's interfaces; other paths serve tests (a plain file stands in for a device).
-    CNativeHardware(const std::string& portPath = "/dev/port", const std::string& memPath = "/dev/mem",
-                    const std::string& msrDirectory = "/dev/cpu");
+    explicit CNativeHardware(CNativeAccess& access);
     ~CNativeHardware() override;
+    CNativeHardware(const CNativeHardware&) = delete;
+    CNativeHardware& operator=(const CNativeHardware&) = delete;
 
-    // Empty when the machine's interfaces can be opened, else what is missing.
-    std::string Problem() const { return problem; }
+    // The MSR file of a processor.
+    static std::string MsrPath(int cpu) { return "/dev/cpu/" + std::to_string(cpu) + "/msr"; }
+
+    // What works in a reduced way on this machine (said once at start-up).
+    std::vector<std::string> Notes() const;
 
     bool PortIn(uint16_t port, int size, uint32_t* value) override;
     bool PortOut(uint16_t port, int size, uint32_t value) override;
@@ -25,11 +35,14 @@ public:
     bool WritePhysicalDword(uint64_t address, uint32_t value) override;
     uint64_t ReadTsc(int cpu) override;
 
+    CSysfsPci& Kernel() { return kernel; }
+    CPciConfigPorts& ConfigPorts() { return configPorts; }
+
 private:
     int MsrFile(int cpu);
-    int portFd = -1;
-    int memFd = -1;
-    std::map<int, int> msrFds;
-    std::string msrDirectory;
-    std::string problem;
+    CNativeAccess& access;
+    CSysfsPci kernel;
+    CPciConfigPorts configPorts;
+    CNativeMemory memory;
+    std::map<int, int> msrFiles;
 };

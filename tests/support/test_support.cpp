@@ -32,14 +32,9 @@ std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
-AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options) {
-    AppRun run;
-    run.directory = MakeTempDir();
-    nlohmann::json document = board;
-    AbsolutizeBoardPaths(document, BoardsDirectory());
-    run.boardPath = WriteTextFile(run.directory, "board.json", document.dump(2));
-    args.push_back("-sim=" + run.boardPath);
+namespace {
 
+LaunchHooks HooksFor(AppRun& run, AppRunOptions& options) {
     LaunchHooks hooks;
     hooks.lockDirectory = options.lockDirectory.empty() ? run.directory : options.lockDirectory;
     hooks.virtualClock = 1;
@@ -50,8 +45,46 @@ AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRun
     };
     hooks.prepareOs = std::move(options.prepare);
     hooks.finishedOs = std::move(options.finished);
+    return hooks;
+}
+
+}  // namespace
+
+AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options) {
+    AppRun run;
+    run.directory = MakeTempDir();
+    nlohmann::json document = board;
+    AbsolutizeBoardPaths(document, BoardsDirectory());
+    run.boardPath = WriteTextFile(run.directory, "board.json", document.dump(2));
+    args.push_back("-sim=" + run.boardPath);
+
+    LaunchHooks hooks = HooksFor(run, options);
     run.status = RunPulsmark(args, hooks);
     std::string error;
     ReadBoardDocument(run.boardPath, &run.boardAfter, &error);
+    return run;
+}
+
+AppRun RunAppNative(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options,
+                    const std::function<void(CSimMachine&)>& inspect) {
+    AppRun run;
+    run.directory = MakeTempDir();
+    LoadedBoard loaded = BuildBoard(board, BoardsDirectory(), CSimClock::Mode::Virtual);
+    if (!loaded.board) throw std::runtime_error("board: " + loaded.error);
+    CSimBoard& simulated = *loaded.board;
+    CSimMachine machine(simulated);
+    if (options.machine) options.machine(machine);
+    args.push_back("-hw");
+
+    LaunchHooks hooks = HooksFor(run, options);
+    hooks.machine = &machine;
+    hooks.hardwareOs = [&simulated, tap = std::move(options.tapDriver)](DriverLoader loader) {
+        if (tap) loader = tap(std::move(loader));
+        return std::make_unique<CSimOs>(simulated, DriverDirectory(), std::move(loader));
+    };
+    run.status = RunPulsmark(args, hooks);
+    run.boardAfter = loaded.document;
+    run.boardAfter["state"] = simulated.SaveState();
+    if (inspect) inspect(machine);
     return run;
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/sim_machine.h"
 #include "support/sim_rig.h"
 
 // A fresh directory for one test, removed by nobody (under the system's temporary dir).
@@ -36,5 +37,13 @@ struct AppRunOptions {
     std::function<void(CLinuxOs&)> finished;  // looks at the OS layer after it ended
     std::function<void()> dialog;             // the main dialog (null: no display)
     std::string lockDirectory;                // default: the run's own directory
+    std::function<DriverLoader(DriverLoader)> tapDriver;  // RunAppNative: wraps the driver the service starts
+    std::function<void(CSimMachine&)> machine;            // RunAppNative: adjusts the machine before the run
 };
 AppRun RunApp(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options = {});
+
+// The same run by way of -hw: the board under the native backend's primitives, as the Linux
+// kernel would show it (CSimMachine); inspect sees those primitives afterwards. The board's
+// state after the run is in boardAfter["state"] as with RunApp.
+AppRun RunAppNative(const nlohmann::json& board, std::vector<std::string> args, AppRunOptions options = {},
+                    const std::function<void(CSimMachine&)>& inspect = {});
