@@ -112,4 +112,55 @@ TEST(NativeRunDialog, ReadAndWriteGiveWhatTheStandInGives) {
     EXPECT_NE(native.run.boardAfter["state"], nlohmann::json(LoadBuiltInBoard("default")["state"]));
 }
 
+// Where the kernel refuses /dev/mem, the SMBIOS table comes from the kernel's copies: the
+// report's SMBIOS section is the stand-in's, and the run says what is out of reach. A 64-bit
+// entry point, which the program's search does not know, is offered as the legacy one.
+struct FirmwareCase {
+    const char* name;
+    const char* entryPoint;
+    const char* tableAddress;  // null: after the entry point
+    bool standInFinds;
+};
+void PrintTo(const FirmwareCase& c, std::ostream* os) { *os << c.name; }
+
+class NativeRunWithoutMemoryDevice : public ::testing::TestWithParam<FirmwareCase> {};
+
+TEST_P(NativeRunWithoutMemoryDevice, SmbiosFromTheKernelsCopies) {
+    const FirmwareCase& c = GetParam();
+    auto section = [](const std::string& report) {
+        const size_t start = report.find("\nSMBIOS\n"), end = report.find("\nClock chip (PLL)\n");
+        return start == std::string::npos || end < start ? std::string() : report.substr(start, end - start);
+    };
+    nlohmann::json board = LoadBuiltInBoard("default");
+    board["firmware"]["entryPoint"] = c.entryPoint;
+    if (c.tableAddress) board["firmware"]["tableAddress"] = c.tableAddress;
+    testing::internal::CaptureStdout();
+    const AppRun standIn = RunApp(board, {"-report"});
+    const std::string expected = testing::internal::GetCapturedStdout();
+    AppRunOptions options;
+    options.machine = [](CSimMachine& m) { m.memoryDeviceRefused = true; };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const AppRun native = RunAppNative(board, {"-report"}, options);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(native.status, standIn.status);
+    EXPECT_NE(section(out).find("P4P800"), std::string::npos) << out;
+    if (c.standInFinds) {
+        EXPECT_EQ(section(out), section(expected));
+    }
+    EXPECT_EQ(err, "pulsmark: -hw: /dev/mem is refused by the kernel (Operation not permitted): the SMBIOS table is "
+                   "read from /sys/firmware/dmi/tables, memory-mapped chipset registers are out of reach\n");
+}
+
+const FirmwareCase kFirmwareCases[] = {
+    {"Smbios", "smbios", nullptr, true},
+    {"Legacy", "legacy", nullptr, true},
+    {"TableAboveOneMegabyte", "smbios", "0x7FFE0000", true},
+    {"TableAtTheSegmentStart", "smbios", "0xF0000", true},
+    {"Smbios3Only", "smbios3", nullptr, false},
+};
+INSTANTIATE_TEST_SUITE_P(EntryPoints, NativeRunWithoutMemoryDevice, ::testing::ValuesIn(kFirmwareCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

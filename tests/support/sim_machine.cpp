@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "driver/native/native_memory.h"
 #include "driver/native/sysfs_pci.h"
 
 namespace {
@@ -112,7 +113,11 @@ int CSimMachine::Open(const std::string& path, bool) {
         if (!board.Processor(cpu)) return -ENOENT;
         file = {Kind::Msr, {}, cpu, ""};
     } else if (path == "/dev/mem") {
+        if (memoryDeviceRefused) return -EPERM;
         file = {Kind::Memory, {}, 0, ""};
+    } else if (path == CNativeMemory::kEntryPoint || path == CNativeMemory::kTable) {
+        file.text = path == CNativeMemory::kTable ? FirmwareTable() : FirmwareEntryPoint();
+        if (file.text.empty()) return -ENOENT;
     } else if (path == "/sys/kernel/security/lockdown") {
         file.text = kLockdownText;
     } else {
@@ -120,6 +125,35 @@ int CSimMachine::Open(const std::string& path, bool) {
     }
     files[nextHandle] = file;
     return nextHandle++;
+}
+
+std::string CSimMachine::FirmwareEntryPoint() {
+    // As the kernel finds it at boot: the first anchor on a paragraph of the F segment.
+    const struct { const char* anchor; size_t size; } kAnchors[] = {{"_SM3_", 24}, {"_SM_", 31}, {"_DMI_", 15}};
+    for (uint64_t at = 0xF0000; at < 0x100000; at += 16) {
+        char bytes[32] = {};
+        if (!board.ReadPhysical(at, bytes, sizeof(bytes))) continue;
+        for (const auto& a : kAnchors)
+            if (std::memcmp(bytes, a.anchor, std::strlen(a.anchor)) == 0) return std::string(bytes, a.size);
+    }
+    return "";
+}
+
+std::string CSimMachine::FirmwareTable() {
+    const std::string entry = FirmwareEntryPoint();
+    if (entry.empty()) return "";
+    auto le = [&entry](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(entry[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    const bool sm3 = entry.compare(0, 5, "_SM3_") == 0;
+    const size_t dmi = entry.compare(0, 4, "_SM_") == 0 ? 16 : 0;
+    const uint64_t address = sm3 ? le(0x10, 8) : le(dmi + 8, 4);
+    const uint64_t length = sm3 ? le(0x0C, 4) : le(dmi + 6, 2);
+    std::string table(length, '\0');
+    if (!board.ReadPhysical(address, table.data(), static_cast<uint32_t>(length))) return "";
+    return table;
 }
 
 int CSimMachine::Read(int handle, uint64_t offset, void* data, uint32_t size) {

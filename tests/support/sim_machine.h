@@ -39,6 +39,10 @@ public:
     std::vector<std::string> List(const std::string& path) override;
     std::string Link(const std::string& path) override;
 
+    // The kernel refuses the memory device (lockdown, strict devmem); its copies of the
+    // firmware's SMBIOS entry point and table are still there.
+    bool memoryDeviceRefused = false;
+
     // Every port access the backend made, in order.
     std::vector<PortAccess> ports;
     // Configuration accesses the kernel made for the backend through the files.
@@ -48,6 +52,9 @@ private:
     enum class Kind { Config, Msr, Memory, Text };
     struct File { Kind kind; PciAddress function; int cpu; std::string text; };
     uint32_t KernelConfig(const PciAddress& f, int offset, int size, const uint32_t* value);
+    // The kernel's copies of the firmware's entry point and table (empty without one).
+    std::string FirmwareEntryPoint();
+    std::string FirmwareTable();
     int Transfer(const File& file, uint64_t offset, uint8_t* data, uint32_t size, bool write);
 
     CSimBoard& board;
