@@ -1,5 +1,7 @@
 #include "smbus/smbus.h"
 
+#include <string>
+
 #include "hw/failure_cause.h"
 #include "smbus/smbus_controllers.h"
 
@@ -197,6 +199,10 @@ int CSmbus::Detect() {
                          FindSmbusController(bus->devices[controllerIndex].vendorId,
                                              bus->devices[controllerIndex].deviceId)->chip,
                          bus->deviceCount);
+    else if (const std::string earlier = LastFailureCause(); !earlier.empty())
+        // A function the chipset would not show is the likelier reason.
+        NoteFailureCause("none of the %d PCI functions is an SMBus controller this program knows (%s)",
+                         bus->deviceCount, earlier.c_str());
     else
         NoteFailureCause("none of the %d PCI functions is an SMBus controller this program knows", bus->deviceCount);
     return 0;

@@ -23,6 +23,13 @@ json WithoutFunction(json board, const char* address) {
     return board;
 }
 
+// An LPC bridge whose function-disable bits do not change: the SMBus function stays hidden.
+json WithSmbusHiddenForGood(json board) {
+    for (auto& f : board["pci"]["functions"])
+        if (f["address"] == "00:1f.0") f.erase("model");
+    return board;
+}
+
 json WithoutSmbusDevices(json board) {
     board["smbus"]["devices"] = json::array();
     return board;
@@ -43,6 +50,9 @@ std::vector<CauseCase> Cases() {
          {"the host bridge at 00:00.0 is 8086:3580", "not an 82865 or 82875"}},
         {"NoSmbusFunction", WithoutFunction(board, "00:1f.3"), "SMBus interface not found",
          {"none of the", "PCI functions is an SMBus controller"}},
+        {"SmbusFunctionStaysHidden", WithSmbusHiddenForGood(board), "SMBus interface not found",
+         {"none of the", "PCI functions is an SMBus controller",
+          "bit 3 of configuration register 0xF2 of the south bridge at 00:1f.0 did not stay clear"}},
         {"NoClockChip", WithoutSmbusDevices(board), "PLL interface not found",
          {"the clock chip at 0x69 answers neither on the bus nor behind the multiplexer at 0x2D",
           "SMBus byte read at 0x69, command 0x00: the host raised device error"}},
