@@ -21,7 +21,9 @@ void CSimSisSmbusHost::WriteRegister(int offset, uint8_t value) {
     offset &= 0x1F;
     if (offset == kStatus) {
         const bool chunkBefore = regs[kStatus] & kChunk;
-        regs[kStatus] = static_cast<uint8_t>(regs[kStatus] & ~(value & 0x1E));
+        // Write 1 to clear, for the four status bits.
+        constexpr uint8_t kClearable = kDeviceError | kCollision | kDone | kChunk;
+        regs[kStatus] = static_cast<uint8_t>(regs[kStatus] & ~(value & kClearable));
         if (chunkBefore && !(regs[kStatus] & kChunk)) ChunkCleared();
     } else if (offset == kHostControl) {
         regs[offset] = value & 0x0F;

@@ -1,5 +1,6 @@
 #include "smbus/smbus_sis.h"
 
+#include "hw/failure_cause.h"
 #include "smbus/smbus_port.h"
 
 namespace {
@@ -11,6 +12,8 @@ constexpr SmbusStatusBit kErrorBits[] = {{kDeviceError, "device error"}, {kColli
 // The transfer ended, one way or the other.
 constexpr uint32_t kEnded = kDeviceError | kCollision | kDone;
 constexpr uint8_t kByteData = 0x12, kWordData = 0x13, kBlock = 0x15, kReset = 0x20;
+// Control register: the host busy with a transfer, the bus busy.
+constexpr uint8_t kHostBusy = 0x01, kBusBusy = 0x02;
 constexpr int kChunkSize = 8;
 constexpr int kPolls = 100;
 
@@ -18,10 +21,13 @@ constexpr int kPolls = 100;
 // stale status is cleared.
 bool Prepare() {
     uint8_t h = SmbusIn8(kControl);
-    if (h & 0x03) {
+    if (h & (kHostBusy | kBusBusy)) {
         SmbusOut8(kHostControl, kReset);
         h = SmbusIn8(kControl);
-        if (h & 0x03) return false;
+        if (h & (kHostBusy | kBusBusy)) {
+            NoteFailureDetail("the host stayed busy after a reset (control 0x%02X)", h);
+            return false;
+        }
     }
     SmbusOut8(kControl, 0x20);
     uint8_t s = SmbusIn8(kStatus);
