@@ -124,7 +124,7 @@ constexpr ProfileLeaf kBartonLeaves[] = {
 };
 constexpr ProfileMsr kBartonMsrs[] = {
     {0x01B, 0x00000000FEE00900ull},
-    {0xC0010015, 0x0000000000000000ull},
+    {0xC0010015, 0x0000000000000000ull, 0x000000000F080000ull},  // the ratio code is latched
 };
 
 // Athlon 64 2800+ (ClawHammer SH7-CG, Socket 754), 9 x 200 MHz, with PowerNow!: the recorded
@@ -146,9 +146,9 @@ constexpr ProfileLeaf kClawHammerLeaves[] = {
 };
 constexpr ProfileMsr kClawHammerMsrs[] = {
     {0x01B, 0x00000000FEE00900ull},
-    {0xC0010015, 0x000000000A000000ull},
+    {0xC0010015, 0x000000000A000000ull, 0x000000003F000000ull},  // start FID, latched
     {0xC0010041, 0x000000000000000Aull},
-    {0xC0010042, 0x00000200000A0A0Aull},
+    {0xC0010042, 0x00000200000A0A0Aull, ~0ull},  // status: the part's own
 };
 
 // VIA C3 800 (Ezra C5C, Socket 370), 6 x 133 MHz: leaves and register as recorded.
@@ -164,7 +164,7 @@ constexpr ProfileLeaf kEzraLeaves[] = {
     {0x80000006, 0, false, 0x00000000, 0x00000000, 0x40040120, 0x00000000},
 };
 constexpr ProfileMsr kEzraMsrs[] = {
-    {0x02A, 0x00000000C2C40000ull},
+    {0x02A, 0x00000000C2C40000ull, 0x000000000FCC0000ull},  // ratio and bus straps, latched
 };
 
 constexpr ProcessorProfile kProfiles[] = {
@@ -218,7 +218,10 @@ void ApplyProcessorProfile(const nlohmann::json& entry, CSimProcessor& cpu, cons
         if (!profile) throw CBoardError(where + ".profile: no processor profile \"" + name + "\" (known: " + ProfileNames() + ")");
         for (const ProfileLeaf& leaf : profile->leaves)
             cpu.SetLeaf(leaf.leaf, leaf.subleaf, {leaf.eax, leaf.ebx, leaf.ecx, leaf.edx}, leaf.hasSubleaves);
-        for (const ProfileMsr& msr : profile->msrs) cpu.SetMsr(msr.index, msr.value);
+        for (const ProfileMsr& msr : profile->msrs) {
+            cpu.SetMsr(msr.index, msr.value);
+            if (msr.readOnly) cpu.SetMsrReadOnly(msr.index, msr.readOnly);
+        }
         cpu.SetMultiplier(profile->multiplier);
         if (logical) MakeLogicalProcessor(cpu, static_cast<uint32_t>(logical));
         return;

@@ -19,6 +19,7 @@ struct ProfileLeaf {
 struct ProfileMsr {
     uint32_t index;
     uint64_t value;
+    uint64_t readOnly = 0;  // fields a write leaves alone; all ones: the register is read only
 };
 struct ProcessorProfile {
     const char* name;

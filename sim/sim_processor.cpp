@@ -47,7 +47,10 @@ bool CSimProcessor::ReadMsr(uint32_t index, uint64_t* value) {
 bool CSimProcessor::WriteMsr(uint32_t index, uint64_t value) {
     auto it = msrs.find(index);
     if (it == msrs.end()) return false;
-    it->second = value;
+    const auto fixed = readOnly.find(index);
+    const uint64_t mask = fixed == readOnly.end() ? 0 : fixed->second;
+    if (mask == ~0ull) return false;
+    it->second = (it->second & mask) | (value & ~mask);
     // FIDVID_CTL with InitFidVid (bit 16) starts a transition to its FID (5:0) and VID (12:8).
     if (index == kK8FidVidControl && (value & 0x10000) && HasMsr(kK8FidVidStatus)) {
         SettleFidVid();

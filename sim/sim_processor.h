@@ -1,7 +1,8 @@
 // One simulated logical processor: its CPUID leaves, its model-specific registers, and a
 // time-stamp counter that runs at multiplier x the board's FSB. Registers that do something
 // on the real parts do it here too: the microcode revision register is loaded by CPUID leaf
-// 1, and an AMD FID/VID change is pending for a while before the new ratio takes effect.
+// 1, an AMD FID/VID change is pending for a while before the new ratio takes effect, and
+// latched fields (a part's ratio straps) keep their value when written.
 #pragma once
 
 #include <array>
@@ -33,6 +34,9 @@ public:
 
     // Sets a register as the part powers up with it (board file).
     void SetMsr(uint32_t index, uint64_t value);
+    // Fields the part latches at power-on or keeps itself: a write leaves them as they are. A
+    // mask of all ones makes the register read only: a write to it faults.
+    void SetMsrReadOnly(uint32_t index, uint64_t mask) { readOnly[index] = mask; }
     // The program's view: false for a register the part does not have.
     bool ReadMsr(uint32_t index, uint64_t* value);
     bool WriteMsr(uint32_t index, uint64_t value);
@@ -65,6 +69,7 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, Regs> leaves;
     std::map<uint32_t, bool> subleafLeaves;
     std::map<uint32_t, uint64_t> msrs;
+    std::map<uint32_t, uint64_t> readOnly;
     uint32_t microcodeRevision = 0;
     double multiplier = 0.0;
     double fsbMhz = 100.0;

@@ -81,6 +81,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BoardExpectation{"i875p", "i875P", "1:1", 1, "ASUSTeK Computer INC."}),
     [](const auto& info) { return std::string(info.param.board); });
 
+json VariantBoard(const std::string& name) {
+    const std::string directory = BoardsDirectory() + "/variants";
+    json board;
+    std::string error;
+    EXPECT_TRUE(ReadBoardDocument(directory + "/" + name + ".json", &board, &error)) << error;
+    AbsolutizeBoardPaths(board, directory);
+    return board;
+}
+
+// The other vendors' parts report what identifies them as the Intel parts do.
+TEST(Report, ProcessorOfAnotherVendor) {
+    struct Case {
+        const char* board;
+        const char* name;
+        const char* codeName;
+        const char* package;
+        const char* stepping;
+        int rating;
+        int busCode;
+        double multiplier;
+        double busMhz;
+        int l2Kb;
+    };
+    const Case cases[] = {
+        {"athlon-xp", "AMD Athlon XP", "Barton", "Socket A", "", 3200, -1, 11.0, 200.0, 512},
+        {"athlon64", "AMD Athlon 64 2800+", "ClawHammer", "Socket 754", "SH7-CG", 2800, -1, 9.0, 200.0, 512},
+        {"via-c3", "VIA C3", "Ezra", "Socket 370 CPGA", "C5C", -1, 13334, 6.0, 133.33, 64},
+    };
+    for (const Case& c : cases) {
+        ReportRun r = JsonReport(VariantBoard(c.board));
+        ASSERT_FALSE(r.report.is_discarded()) << c.board;
+        EXPECT_EQ(r.run.status, 0) << c.board;
+        const json& cpu = r.report["processors"]["records"][0];
+        EXPECT_EQ(cpu["name"], c.name);
+        EXPECT_EQ(cpu["codeName"], c.codeName);
+        EXPECT_EQ(cpu["package"], c.package);
+        EXPECT_NEAR(cpu["processMicrons"].get<double>(), 0.13, 1e-6) << c.board;
+        EXPECT_EQ(cpu["steppingName"], c.stepping);
+        EXPECT_EQ(cpu["rating"], c.rating);
+        EXPECT_EQ(cpu["busCode"], c.busCode);
+        EXPECT_EQ(cpu["powerTechnology"], 0);
+        EXPECT_EQ(cpu["l2Cache"]["sizeKb"], c.l2Kb);
+        EXPECT_DOUBLE_EQ(cpu["multiplier"].get<double>(), c.multiplier);
+        EXPECT_NEAR(cpu["busClockMhz"].get<double>(), c.busMhz, 0.2) << c.board;
+        EXPECT_NEAR(cpu["clockMhz"].get<double>(), c.busMhz * c.multiplier, 2.0) << c.board;
+    }
+}
+
 TEST(Report, WritesNothingToTheClockChip) {
     json board = LoadBuiltInBoard("default");
     std::string dir = MakeTempDir();

@@ -220,4 +220,144 @@ TEST_P(VendorIdentification, NamesTheProcessorAsItsVendorsRulesSay) {
 INSTANTIATE_TEST_SUITE_P(Table, VendorIdentification, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(AmdBrand, LeafExtendedFirstThenLeafOne) {
+    struct Case {
+        uint32_t extEbx, stdEbx;
+        int brandId, w;
+    };
+    const Case cases[] = {
+        {0x0000010A, 0x00, 4, 10},  // the Athlon 64 3200+ of the brand table
+        {0x0000038C, 0xFF, 14, 12}, // the extended leaf wins
+        {0x00001000, 0x26, 4, 6},   // bits above 11 are not a brand
+        {0x00000000, 0xFF, 28, 31}, // leaf 1: (b >> 3) & 0x1C, w = b bits 4:0
+        {0x00000000, 0x00, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CpuRecord r;
+        r.extEbx = c.extEbx;
+        r.stdEbx = 0x00020800 | c.stdEbx;  // the bits above 7 are no part of it
+        EXPECT_EQ(DecodeAmdBrand(r), c.w) << c.extEbx << "/" << c.stdEbx;
+        EXPECT_EQ(r.brandId, c.brandId) << c.extEbx << "/" << c.stdEbx;
+    }
+}
+
+TEST(Crusoe, EachRevisionNamesItsPartByTheL2) {
+    struct Case {
+        uint32_t revision;
+        int l2Kb;
+        int family;
+        const char* name;
+        float process;
+    };
+    const Case cases[] = {
+        {0x0101, 0, 5, "Transmeta Crus\xEB" "e TM3200", 0.22f},
+        {0x0102, 256, 5, "Transmeta Crus\xEB" "e TM5400", 0.18f},
+        {0x0103, 256, 5, "Transmeta Crus\xEB" "e TM5400", 0.18f},
+        {0x0103, 512, 5, "Transmeta Crus\xEB" "e TM5600", 0.18f},
+        {0x0103, 128, 5, "Transmeta Processor", 0.18f},
+        {0x0104, 256, 5, "Transmeta Crus\xEB" "e TM5500", 0.13f},
+        {0x0104, 512, 5, "Transmeta Crus\xEB" "e TM5800", 0.13f},
+        {0x0105, 256, 5, "Transmeta Crus\xEB" "e TM5500", 0.13f},
+        {0x0105, 512, 5, "Transmeta Crus\xEB" "e TM5800", 0.13f},
+        {0x0106, 512, 5, "Transmeta Processor", -1.0f},
+        {0x0104, 512, 15, "Transmeta Processor", -1.0f},  // only family 5 has the revision leaf
+    };
+    for (const Case& c : cases) {
+        Part part{.vendor = "GenuineTMx86", .leaf1Eax = static_cast<uint32_t>(c.family << 8 | 0x43),
+                  .l2Ecx = static_cast<uint32_t>(c.l2Kb) << 16 | 0x4080, .crusoeEbx = c.revision << 16};
+        CCpuRig rig(BoardWithProcessors({Entry(part)}));
+        CpuRecord r;
+        ASSERT_EQ(r.Identify(), 1);
+        EXPECT_STREQ(r.name, c.name) << std::hex << c.revision << " " << c.l2Kb;
+        EXPECT_FLOAT_EQ(r.processMicrons, c.process) << std::hex << c.revision << " " << c.l2Kb;
+        EXPECT_STREQ(r.package, "474-BGA");
+        EXPECT_EQ(r.l2Cache->speedRatio, 1);
+        EXPECT_EQ(r.cpuClass, 4096);
+    }
+}
+
+TEST(SlotAthlon, L2SpeedFromTheCacheControlRegister) {
+    struct Case {
+        const char* msr;
+        int speedRatio;
+    };
+    const Case cases[] = {
+        {R"("C0010011": "0x00000000")", 2}, {R"("C0010011": "0x00000010")", 25},
+        {R"("C0010011": "0x0000002F")", 3}, {R"("C0010011": "0x00000030")", 0},
+        {"", -1},  // no register: the speed stays unknown
+    };
+    for (const Case& c : cases) {
+        CCpuRig rig(BoardWithProcessors({Entry({.leaf1Eax = 0x612, .ext1Eax = 0x712, .msr = c.msr})}));
+        CpuRecord r;
+        ASSERT_EQ(r.Identify(), 1);
+        EXPECT_STREQ(r.name, "AMD Athlon (model 1)") << c.msr;
+        EXPECT_STREQ(r.codeName, "Pluto");
+        EXPECT_STREQ(r.steppingName, "C2");
+        EXPECT_STREQ(r.l2Cache->location, "On Cartridge") << c.msr;
+        EXPECT_EQ(r.l2Cache->speedRatio, c.speedRatio) << c.msr;
+        EXPECT_EQ(r.l2Cache->busWidthBits, 64);
+    }
+}
+
+TEST(DualCoreAthlon64, BothCoresOfOnePackage) {
+    // Athlon 64 X2 (Toledo): leaf 1 EBX bits 23:16 count the cores, bits 27:24 name the core.
+    auto core = [](uint32_t apicId) {
+        return Entry({.leaf1Eax = 0x20FB1, .leaf1Ebx = apicId << 24 | 0x00020800, .leaf1Edx = 0x178BFBFF,
+                      .ext1Ebx = Brand(5, 0), .l2Ecx = 0x04008140, .msr = kK8Start9});
+    };
+    CCpuRig rig(BoardWithProcessors({core(0), core(1)}));
+    ASSERT_EQ(rig.info.Detect(), 1);
+    ASSERT_EQ(rig.info.numLogical, 2);
+    for (int j = 0; j < 2; ++j) {
+        const CpuRecord& r = rig.info.records[j];
+        EXPECT_STREQ(r.name, "AMD Athlon 64 X2") << j;
+        EXPECT_STREQ(r.codeName, "Toledo") << j;
+        EXPECT_STREQ(r.package, "Socket 939") << j;
+        EXPECT_FLOAT_EQ(r.processMicrons, 0.09f) << j;
+        EXPECT_EQ(r.coresPerPackage, 2) << j;
+        EXPECT_EQ(r.logicalPerPackage, 2) << j;
+        EXPECT_EQ(r.apicId, j);
+        EXPECT_EQ(r.packageId, 0) << j;
+        EXPECT_EQ(r.coreId, j);
+        EXPECT_EQ(r.siblingThread, 0) << j;  // a second core is no second thread
+        EXPECT_EQ(r.l2Cache->sizeKb, 1024) << j;
+        EXPECT_FLOAT_EQ(r.multiplier, 9.0f) << j;
+    }
+    EXPECT_EQ(rig.info.numPhysical, 2);
+}
+
+// The recorded parts as the built-in profiles give them: caches and what the registers say.
+TEST(RecordedParts, CachesRatingsAndRegisterLogs) {
+    struct Case {
+        const char* profile;
+        int l1Kb, l1Assoc, l1Line;
+        int l2Kb, l2Assoc, l2Line, l2Width;
+        int rating, busPumping;
+        std::vector<uint32_t> logged;
+    };
+    const Case cases[] = {
+        {"athlon-xp-3200", 64, 2, 64, 512, 8, 64, 64, 3200, 2, {0xC0010015u}},
+        {"athlon64-2800", 64, 2, 64, 512, 8, 64, 128, 2800, -1, {0xC0010041u, 0xC0010042u, 0xC0010015u}},
+        {"via-c3-800", 64, 4, 32, 64, 0, 32, -1, -1, -1, {0x2Au}},
+    };
+    for (const Case& c : cases) {
+        CCpuRig rig(BoardWithProcessors({std::string(R"({"profile": ")") + c.profile + "\"}"}));
+        CpuRecord r;
+        ASSERT_EQ(r.Identify(), 1);
+        EXPECT_EQ(r.l1Cache->instrSizeKb, c.l1Kb) << c.profile;
+        EXPECT_EQ(r.l1Cache->dataSizeKb, c.l1Kb) << c.profile;
+        EXPECT_EQ(r.l1Cache->dataAssoc, c.l1Assoc) << c.profile;
+        EXPECT_EQ(r.l1Cache->instrLineBytes, c.l1Line) << c.profile;
+        EXPECT_EQ(r.l2Cache->sizeKb, c.l2Kb) << c.profile;
+        EXPECT_EQ(r.l2Cache->assoc, c.l2Assoc) << c.profile;
+        EXPECT_EQ(r.l2Cache->lineBytes, c.l2Line) << c.profile;
+        EXPECT_EQ(r.l2Cache->busWidthBits, c.l2Width) << c.profile;
+        EXPECT_STREQ(r.l2Cache->location, "On Chip") << c.profile;
+        EXPECT_EQ(r.rating, c.rating) << c.profile;
+        EXPECT_EQ(r.busPumping, c.busPumping) << c.profile;
+        ASSERT_EQ(r.msrLogCount, static_cast<int>(c.logged.size())) << c.profile;
+        for (size_t i = 0; i < c.logged.size(); ++i) EXPECT_EQ(r.msrLog[i].index, c.logged[i]) << c.profile << " " << i;
+    }
+}
+
 }  // namespace

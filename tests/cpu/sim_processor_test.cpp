@@ -116,6 +116,38 @@ TEST(ProcessorSection, BadEntriesAreRefusedWithTheirPlace) {
     }
 }
 
+// Registers as the parts keep them: latched ratio fields survive a write, a status register
+// refuses one, and a register the part lacks neither reads nor writes.
+TEST(SimProcessor, LatchedFieldsStatusRegistersAndMissingRegisters) {
+    struct Case {
+        const char* profile;
+        uint32_t index;
+        uint32_t writeLow;
+        bool written;
+        bool readable;
+        uint32_t readLow;
+    };
+    const Case cases[] = {
+        {"via-c3-800", 0x2A, 0x00000000, true, true, 0x02C40000},
+        {"athlon-xp-3200", 0xC0010015u, 0x0F080010, true, true, 0x00000010},
+        {"athlon64-2800", 0xC0010015u, 0x00000010, true, true, 0x0A000010},
+        {"athlon64-2800", 0xC0010041u, 0x0000000C, true, true, 0x0000000C},
+        {"athlon64-2800", 0xC0010042u, 0x00000000, false, true, 0x000A0A0A},
+        {"via-c3-800", 0xC0010015u, 0x00000000, false, false, 0},
+        {"athlon-xp-3200", 0x2A, 0x00000000, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        CCpuRig rig(BoardWithProcessors({std::string(R"({"profile": ")") + c.profile + R"("})"}));
+        CDriver& d = rig.Driver();
+        EXPECT_EQ(d.WriteMsr(c.index, 0, c.writeLow), c.written) << c.profile << " " << std::hex << c.index;
+        uint32_t high = 0, low = 0;
+        ASSERT_EQ(d.ReadMsr(c.index, &high, &low), c.readable) << c.profile << " " << std::hex << c.index;
+        if (c.readable) {
+            EXPECT_EQ(low, c.readLow) << c.profile << " " << std::hex << c.index;
+        }
+    }
+}
+
 TEST(SimProcessor, MicrocodeRevisionIsLoadedByCpuidLeafOne) {
     CCpuRig rig(BoardWithProcessors({R"({"profile": "pentium4-2.8c"})"}));
     CDriver& d = rig.Driver();
