@@ -7,6 +7,7 @@
 #include "app/raised_priority.h"
 #include "hw/failure_cause.h"
 #include "platform/os.h"
+#include "pll/chipset_pll_homes.h"
 
 CSystem* g_system = nullptr;
 
@@ -84,6 +85,8 @@ void CSystem::NoteChipsetCause() {
 int CSystem::IsSupportedChipset() {
     const CNorthBridge* host = chipset->hostBridge;
     if (!host) return 0;
+    // A chip inside the chipset needs that chipset; every other chip the 82865 / 82875.
+    if (PllInChipset(chip.id)) return ChipsetHoldsPll(chip.id, host->vendorId, host->deviceId);
     return IsI865HostBridge(host->vendorId, host->deviceId);
 }
 

@@ -6,6 +6,8 @@
 #include "pll/pll_2660850.h"
 #include "pll/pll_2862410.h"
 #include "pll/pll_4000115.h"
+#include "pll/pll_chipset_config.h"
+#include "pll/pll_chipset_io.h"
 #include "pll/pll_direct_ratio.h"
 #include "pll/pll_ics952607.h"
 #include "pll/pll_word_access.h"
@@ -41,11 +43,11 @@ constexpr PllChipRow kPllChips[] = {
     {0x3283460, "3283460", PllBus::Smbus, "CPll3283460", Make<CPll3283460>},
     {0x3283470, "3283470", PllBus::Smbus, "CPll3283470", Make<CPll3283470>},
     {0x4000115, "4000115", PllBus::Smbus, "CPll4000115", Make<CPll4000115>},
-    {0x5000020, "5000020", PllBus::Pci, "CPll", Make<CPll>},
-    {0x5000030, "5000030", PllBus::Pci, "CPll", Make<CPll>},
-    {0x5000035, "5000035", PllBus::Pci, "CPll", Make<CPll>},
-    {0x5000040, "5000040", PllBus::Pci, "CPll", Make<CPll>},
-    {0x5000041, "5000041", PllBus::Pci, "CPll", Make<CPll>},
+    {0x5000020, "5000020", PllBus::Pci, "CPll5000020", Make<CPll5000020>},
+    {0x5000030, "5000030", PllBus::Pci, "CPll5000030", Make<CPll5000030>},
+    {0x5000035, "5000035", PllBus::Pci, "CPll5000035", Make<CPll5000035>},
+    {0x5000040, "5000040", PllBus::Pci, "CPll5000040", Make<CPll5000040>},
+    {0x5000041, "5000041", PllBus::Pci, "CPll5000041", Make<CPll5000041>},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ CModelRegistry& CModelRegistry::Instance() {
         RegisterSmbusDeviceModels(r);
         RegisterClockChipModels(r);
         RegisterClockChipFamilies(r);
+        RegisterNforcePllModels(r);
         return r;
     }();
     return registry;

@@ -39,6 +39,7 @@ void RegisterSmbusControllerModels(CModelRegistry& registry);
 void RegisterSmbusDeviceModels(CModelRegistry& registry);
 void RegisterClockChipModels(CModelRegistry& registry);
 void RegisterClockChipFamilies(CModelRegistry& registry);
+void RegisterNforcePllModels(CModelRegistry& registry);
 
 // Sections built outside the generic loader.
 void BuildProcessorSection(const nlohmann::json& section, const BoardContext& context);
