@@ -73,9 +73,15 @@ TEST_P(ChipsetPllDecode, ReadsTheClocksTheChipsetRuns) {
     ASSERT_EQ(r.pll->ReadRegisters(), 1);
     EXPECT_NEAR(r.pll->fsbMhz, c.fsb, 0.01);
     EXPECT_NEAR(r.pll->fsbMhz, r.rig.Board().FsbMhz(), 0.01);
-    if (c.agp != kNa) EXPECT_NEAR(r.pll->agpMhz, c.agp, 0.01);
-    if (c.pci != kNa) EXPECT_NEAR(r.pll->pciMhz, c.pci, 0.01);
-    if (c.pcie != kNa) EXPECT_NEAR(r.pll->pcieMhz, c.pcie, 0.01);
+    if (c.agp != kNa) {
+        EXPECT_NEAR(r.pll->agpMhz, c.agp, 0.01);
+    }
+    if (c.pci != kNa) {
+        EXPECT_NEAR(r.pll->pciMhz, c.pci, 0.01);
+    }
+    if (c.pcie != kNa) {
+        EXPECT_NEAR(r.pll->pcieMhz, c.pcie, 0.01);
+    }
     EXPECT_EQ(r.pll->GetAgpDivider(), c.agpDivider);
     EXPECT_FLOAT_EQ(r.pll->GetFsbMin(), c.fsbMin);
     EXPECT_FLOAT_EQ(r.pll->GetFsbMax(), c.fsbMax);

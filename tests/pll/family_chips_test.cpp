@@ -66,9 +66,15 @@ TEST_P(FamilyChip, DecodesThePowerOnBlockAndMovesTheBoardToANewFsb) {
     ASSERT_EQ(r.pll->Init(), 1);
     ASSERT_EQ(r.pll->ReadRegisters(), 1);
     EXPECT_NEAR(r.pll->fsbMhz, c.fsb, 0.01);
-    if (c.agp != kNa) EXPECT_NEAR(r.pll->agpMhz, c.agp, 0.01);
-    if (c.pci != kNa) EXPECT_NEAR(r.pll->pciMhz, c.pci, 0.01);
-    if (c.pcie != kNa) EXPECT_NEAR(r.pll->pcieMhz, c.pcie, 0.01);
+    if (c.agp != kNa) {
+        EXPECT_NEAR(r.pll->agpMhz, c.agp, 0.01);
+    }
+    if (c.pci != kNa) {
+        EXPECT_NEAR(r.pll->pciMhz, c.pci, 0.01);
+    }
+    if (c.pcie != kNa) {
+        EXPECT_NEAR(r.pll->pcieMhz, c.pcie, 0.01);
+    }
     EXPECT_EQ(r.pll->GetAgpDivider(), c.agpDivider);
     EXPECT_FLOAT_EQ(r.pll->GetFsbMin(), c.fsbMin);
     EXPECT_FLOAT_EQ(r.pll->GetFsbMax(), c.fsbMax);
@@ -111,8 +117,11 @@ TEST(FamilyChipAbsent, EveryClassFailsItsFirstTransferWithoutAChip) {
         pll->smbus = rig.smbus.get();
         // The classes that read at Init fail there; the others on their first read.
         const bool initReads = id == 0x2360408 || id == 0x2360802 || id == 0x2560266 || id == 0x2660850;
-        if (initReads) EXPECT_EQ(pll->Init(), 0) << std::hex << id;
-        else EXPECT_EQ(pll->ReadRegisters(), 0) << std::hex << id;
+        if (initReads) {
+            EXPECT_EQ(pll->Init(), 0) << std::hex << id;
+        } else {
+            EXPECT_EQ(pll->ReadRegisters(), 0) << std::hex << id;
+        }
         delete pll;
     }
 }
