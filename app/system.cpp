@@ -78,8 +78,10 @@ void CSystem::NoteChipsetCause() {
         NoteFailureCause("no host bridge among the %d PCI functions", pciBus->deviceCount);
         return;
     }
-    NoteFailureCause("the host bridge at %02x:%02x.%x is %04X:%04X (%s %s), not an 82865 or 82875", host->bus,
-                     host->device, host->function, host->vendorId, host->deviceId, host->vendorName, host->modelName);
+    // A chip inside the chipset needs its own chipset; every other chip the 82865 / 82875.
+    const std::string wanted = PllInChipset(chip.id) ? "the chipset that holds the " + chip.part : "an 82865 or 82875";
+    NoteFailureCause("the host bridge at %02x:%02x.%x is %04X:%04X (%s %s), not %s", host->bus, host->device,
+                     host->function, host->vendorId, host->deviceId, host->vendorName, host->modelName, wanted.c_str());
 }
 
 int CSystem::IsSupportedChipset() {

@@ -115,3 +115,17 @@ TEST(FailureCause, ReadyReportHasNoCause) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock chip inside a chipset refuses the 865 board for want of its own chipset.
+TEST(FailureCause, ChipInsideAnotherChipsetNamesTheChipsetItNeeds) {
+    const std::string dir = MakeTempDir();
+    AppRun run = RunApp(LoadBuiltInBoard("default"), {"-pll=0x5000020", "-report=" + dir + "/report.json"});
+    const json report = json::parse(ReadWholeFile(dir + "/report.json"));
+    EXPECT_EQ(report["result"]["message"], "The chipset does not match");
+    EXPECT_NE(report["result"]["cause"].get<std::string>().find("not the chipset that holds the "), std::string::npos)
+        << report["result"]["cause"];
+}
+
+}  // namespace
