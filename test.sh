@@ -6,8 +6,12 @@ cd "$(dirname "$0")"
 . tools/deps.sh
 pulsmark_ensure_packages "${PULSMARK_BUILD_PACKAGES[@]}" "${PULSMARK_TEST_PACKAGES[@]}"
 if [ ! -f build-test/build.ninja ]; then
+    # Without a compiler cache to share, precompiled headers make a clean build much shorter;
+    # with one, most compiles are cache hits and a precompiled header would only defeat them.
+    pch=OFF
+    if ! command -v ccache >/dev/null || [ -n "${CCACHE_DISABLE:-}" ]; then pch=ON; fi
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPULSMARK_TESTS=ON -DPULSMARK_BENCH=ON \
-        -DPULSMARK_SANITIZE=ON >/dev/null
+        -DPULSMARK_SANITIZE=ON -DPULSMARK_PCH=$pch >/dev/null
 fi
 cmake --build build-test -- -j"$(nproc)" | { grep -v "^ninja: no work to do" || true; }
 cd build-test
