@@ -4,7 +4,37 @@
 
 #include "platform/os.h"
 
-CDriverStandIn::CDriverStandIn(CHardware& hw, DriverFlavor f) : hardware(hw), flavor(f) {}
+namespace {
+constexpr size_t SlotOf(DriverFlavor flavor, DWORD code) {
+    return flavor == DriverFlavor::Vxd ? code : ((code >> 2) & 0xFFF) - 0x900;
+}
+
+constexpr bool EveryRequestHasItsOwnSlot(DriverFlavor flavor, size_t slots) {
+    for (const DriverRequestRow& a : kDriverRequests) {
+        const DWORD code = DriverCode(flavor, a.request);
+        if (code == 0) continue;
+        if (SlotOf(flavor, code) >= slots) return false;
+        for (const DriverRequestRow& b : kDriverRequests)
+            if (&a != &b && DriverCode(flavor, b.request) != 0 &&
+                SlotOf(flavor, DriverCode(flavor, b.request)) == SlotOf(flavor, code))
+                return false;
+    }
+    return true;
+}
+}  // namespace
+
+CDriverStandIn::CDriverStandIn(CHardware& hw, DriverFlavor f) : hardware(hw), flavor(f) {
+    static_assert(EveryRequestHasItsOwnSlot(DriverFlavor::Vxd, kSlots) && EveryRequestHasItsOwnSlot(DriverFlavor::Nt, kSlots),
+                  "the request codes of both flavours map to distinct slots");
+    routes.fill({0, {Op::None, 0, 0}});
+    for (const DriverRequestRow& row : kDriverRequests) {
+        const DWORD code = DriverCode(flavor, row.request);
+        const size_t slot = SlotOf(flavor, code);
+        if (code != 0 && slot < kSlots) routes[slot] = {code, Decoding(row)};
+    }
+}
+
+
 
 CDriverStandIn::Decoded CDriverStandIn::Decoding(const DriverRequestRow& row) {
     switch (row.request) {
@@ -24,12 +54,9 @@ CDriverStandIn::Decoded CDriverStandIn::Decoding(const DriverRequestRow& row) {
 }
 
 CDriverStandIn::Decoded CDriverStandIn::Decode(DWORD code) const {
-    for (const DriverRequestRow& row : kDriverRequests) {
-        // Code 0 is no request: the VxD has no clock measurement.
-        if (code == 0 || DriverCode(flavor, row.request) != code) continue;
-        return Decoding(row);
-    }
-    return {Op::None, 0, 0};
+    const size_t slot = SlotOf(flavor, code);
+    if (code == 0 || slot >= kSlots || routes[slot].code != code) return {Op::None, 0, 0};
+    return routes[slot].decoded;
 }
 
 BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
@@ -58,12 +85,13 @@ BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* o
 
 BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const void* rawIn,
                              uint32_t* out, DWORD* error) {
-    const int cpu = Os().GetCurrentProcessorNumber();
+    // The calling processor matters to MSRs and the clock only; port requests skip the query.
+    auto cpu = [] { return Os().GetCurrentProcessorNumber(); };
     *error = ERROR_GEN_FAILURE;
     switch (request.op) {
         case Op::ReadMsr: {
             uint64_t value = 0;
-            if (!hardware.ReadMsr(cpu, in[0], &value)) {
+            if (!hardware.ReadMsr(cpu(), in[0], &value)) {
                 // The NT driver answers all ones for a register that faults.
                 out[0] = out[1] = 0xFFFFFFFFu;
                 return TRUE_;
@@ -74,7 +102,7 @@ BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const v
         }
         case Op::WriteMsr: {
             uint64_t value = (static_cast<uint64_t>(in[1]) << 32) | in[2];
-            out[0] = hardware.WriteMsr(cpu, in[0], value) ? 0 : 0xFFFFFFFFu;
+            out[0] = hardware.WriteMsr(cpu(), in[0], value) ? 0 : 0xFFFFFFFFu;
             return TRUE_;
         }
         case Op::ReadPhysical: {
@@ -95,7 +123,7 @@ BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const v
             return hardware.PortOut(static_cast<uint16_t>(in[0]), request.size, in[1]) ? TRUE_ : FALSE_;
         case Op::MeasureClock: {
             uint32_t clock = 0;
-            if (!MeasureClock(hardware, cpu, &clock)) return FALSE_;
+            if (!MeasureClock(hardware, cpu(), &clock)) return FALSE_;
             out[0] = clock;
             out[1] = clock;
             return TRUE_;

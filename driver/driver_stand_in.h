@@ -2,6 +2,8 @@
 // codes and buffer sizes, and performs them on a CHardware backend.
 #pragma once
 
+#include <array>
+
 #include "driver/hardware.h"
 #include "platform/driver_requests.h"
 #include "platform/device_driver.h"
@@ -28,7 +30,14 @@ private:
     Decoded Decode(DWORD code) const;
     BOOL Perform(const Decoded& request, const uint32_t* in, const void* rawIn, uint32_t* out, DWORD* error);
 
+    // The flavour's code of every request with its decoding, worked out once and found by
+    // the code's small number (the VxD code itself, the NT function less 0x900); the code
+    // must still match in full.
+    struct Route { DWORD code; Decoded decoded; };
+    static constexpr size_t kSlots = 16;
+
     CHardware& hardware;
     DriverFlavor flavor;
+    std::array<Route, kSlots> routes{};
     uint64_t requests = 0;
 };

@@ -79,6 +79,14 @@ Handle CLinuxOs::AddObject(Object object) {
     return handle;
 }
 
+void CLinuxOs::RemoveObject(Handle handle) {
+    if (handle == lastDevice) {
+        lastDevice = NULL_HANDLE;
+        lastDriver = nullptr;
+    }
+    objects.erase(handle);
+}
+
 CLinuxOs::Object* CLinuxOs::FindObject(Handle handle) {
     auto it = objects.find(handle);
     return it == objects.end() ? nullptr : &it->second;
@@ -118,7 +126,7 @@ BOOL CLinuxOs::CloseHandle(Handle handle) {
         ::close(file->fd);
         if (file->deleteOnClose) ::unlink(file->path.c_str());
     }
-    objects.erase(handle);
+    RemoveObject(handle);
     return TRUE_;
 }
 
@@ -164,7 +172,7 @@ const void* CLinuxOs::GetProcAddress(Handle library, const char* entry) {
 
 BOOL CLinuxOs::FreeLibrary(Handle library) {
     if (!Find<LibraryObject>(library)) return FALSE_;
-    objects.erase(library);
+    RemoveObject(library);
     return TRUE_;
 }
 
@@ -368,12 +376,12 @@ BOOL CLinuxOs::CloseServiceHandle(Handle handle) {
     }
     if (auto* service = std::get_if<ServiceObject>(object)) {
         std::string name = service->name;
-        objects.erase(handle);
+        RemoveObject(handle);
         services.CloseHandleOf(name);
         return TRUE_;
     }
     if (std::get_if<ManagerObject>(object)) {
-        objects.erase(handle);
+        RemoveObject(handle);
         return TRUE_;
     }
     SetLastError(ERROR_INVALID_HANDLE);
@@ -492,14 +500,18 @@ BOOL CLinuxOs::DeleteFile(const char* path) {
 
 BOOL CLinuxOs::DeviceIoControl(Handle device, DWORD code, const void* in, DWORD inSize, void* out,
                                DWORD outSize, DWORD* returned) {
-    auto* object = Find<DeviceObject>(device);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE_;
+    if (device != lastDevice || !lastDriver) {
+        auto* object = Find<DeviceObject>(device);
+        if (!object || !object->driver) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE_;
+        }
+        lastDevice = device;
+        lastDriver = object->driver.get();
     }
     DWORD error = ERROR_SUCCESS;
     DWORD count = 0;
-    BOOL ok = object->driver->IoControl(code, in, inSize, out, outSize, &count, &error);
+    BOOL ok = lastDriver->IoControl(code, in, inSize, out, outSize, &count, &error);
     if (returned) *returned = count;
     SetLastError(ok ? ERROR_SUCCESS : error);
     return ok ? TRUE_ : FALSE_;

@@ -102,6 +102,7 @@ protected:
 
     Handle AddObject(Object object);
     Object* FindObject(Handle handle);
+    void RemoveObject(Handle handle);
     template <class T> T* Find(Handle handle) {
         Object* object = FindObject(handle);
         return object ? std::get_if<T>(object) : nullptr;
@@ -112,6 +113,10 @@ protected:
 
     std::map<Handle, Object> objects;
     Handle nextHandle = 0x100;
+    // The device the last I/O control went to: a program sends thousands of requests to one
+    // device handle (map nodes stay put until removed, so the pointer holds until then).
+    Handle lastDevice = NULL_HANDLE;
+    CDeviceDriver* lastDriver = nullptr;
     CServiceManager services;
     std::set<std::string> missingEntries;
     MessagePresenter messagePresenter;

@@ -2,6 +2,7 @@
 // ignores writes, as on a real bus.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +28,14 @@ public:
 
 private:
     struct Range { uint16_t base; uint16_t length; CIoDevice* device; };
+    CIoDevice* Scan(uint16_t port) const;
+    void Index() const;
+
     std::vector<Range> ranges;
+    // Every port access looks its device up, a mapping changes rarely: a port's entry is
+    // 1 + the index of the range that answers it (0: none), redrawn after a change. Beyond
+    // 255 ranges (a board file could ask for that) the ranges are searched instead.
+    static constexpr size_t kMaxIndexed = 255;
+    mutable std::vector<uint8_t> rangeOfPort;
+    mutable bool indexed = false;
 };

@@ -12,6 +12,7 @@ CSimPciFunction& CPciHost::Add(std::unique_ptr<CSimPciFunction> function) {
     PciAddress a = function->Address();
     auto& slot = functions[a];
     slot = std::move(function);
+    Retarget();
     return *slot;
 }
 
@@ -20,10 +21,9 @@ CSimPciFunction* CPciHost::Find(const PciAddress& a) const {
     return it == functions.end() ? nullptr : it->second.get();
 }
 
-CSimPciFunction* CPciHost::Target() const {
-    if (!(address & 0x80000000u)) return nullptr;
-    int bus = (address >> 16) & 0xFF, device = (address >> 11) & 0x1F, function = (address >> 8) & 7;
-    return Find(bus, device, function);
+void CPciHost::Retarget() {
+    const int bus = (address >> 16) & 0xFF, device = (address >> 11) & 0x1F, function = (address >> 8) & 7;
+    target = (address & 0x80000000u) ? Find(bus, device, function) : nullptr;
 }
 
 uint32_t CPciHost::In(uint16_t port, int size) {
@@ -42,7 +42,10 @@ uint32_t CPciHost::In(uint16_t port, int size) {
 
 void CPciHost::Out(uint16_t port, int size, uint32_t value) {
     if (port >= 0xCF8 && port <= 0xCFB) {
-        if (port == 0xCF8 && size == 4) address = value & 0x80FFFFFCu;
+        if (port == 0xCF8 && size == 4) {
+            address = value & 0x80FFFFFCu;
+            Retarget();
+        }
         if (mechanism2 && size == 1 && port == 0xCF8) cse = static_cast<uint8_t>(value);
         if (mechanism2 && size == 1 && port == 0xCFA) forward = static_cast<uint8_t>(value);
         return;

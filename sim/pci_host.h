@@ -26,8 +26,12 @@ public:
     void SetMechanism2Probe(bool on) { mechanism2 = on; }
 
 private:
-    CSimPciFunction* Target() const;
+    CSimPciFunction* Target() const { return target; }
+    // The function the address register selects, looked up when the register or the set of
+    // functions changes rather than on every access to the data window.
+    void Retarget();
     uint32_t address = 0;
+    CSimPciFunction* target = nullptr;
     bool mechanism2 = false;
     uint8_t cse = 0, forward = 0;
     std::map<PciAddress, std::unique_ptr<CSimPciFunction>> functions;

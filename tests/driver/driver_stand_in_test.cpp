@@ -42,7 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"ntCodeOnVxd", DriverFlavor::Vxd, DriverCode(DriverFlavor::Nt, DriverRequest::ReadMsr), 4, 40, false},
                       SizeCase{"vxdCodeOnNt", DriverFlavor::Nt, 1, 4, 8, false},
                       SizeCase{"unusedNtFunction", DriverFlavor::Nt, NtDriverCode(0x907), 4, 8, false},
-                      SizeCase{"unusedVxdCode", DriverFlavor::Vxd, 4, 4, 40, false}),
+                      SizeCase{"unusedVxdCode", DriverFlavor::Vxd, 4, 4, 40, false},
+                      // A known function number inside a code that is not the driver's.
+                      SizeCase{"otherDeviceType", DriverFlavor::Nt, (0x9C41u << 16) | (0x901u << 2), 4, 8, false},
+                      SizeCase{"otherTransferMethod", DriverFlavor::Nt, NtDriverCode(0x901) | 1, 4, 8, false},
+                      SizeCase{"functionBelowTheDrivers", DriverFlavor::Nt, NtDriverCode(0x8FF), 4, 8, false},
+                      SizeCase{"functionAboveTheDrivers", DriverFlavor::Nt, NtDriverCode(0x911), 4, 8, false},
+                      SizeCase{"vxdCodeZero", DriverFlavor::Vxd, 0, 4, 40, false},
+                      SizeCase{"vxdCodeAboveTheDrivers", DriverFlavor::Vxd, 16 + 7, 4, 40, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every request of the table is served under its code with exactly its input, and refused

@@ -144,3 +144,22 @@ TEST(DriverRequests, InProcessMeasurementEndsOnAStuckTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device handle that was closed takes no more requests, though the last request went to it.
+TEST(DriverConnection, ClosedDeviceHandleIsRefused) {
+    CSimRig rig(LoadBuiltInBoard("default"));
+    CDriver& driver = rig.Driver();
+    const Handle device = driver.deviceHandle;
+    uint32_t in = 0x80;
+    uint32_t out[2] = {};
+    DWORD returned = 0;
+    const DWORD code = DriverCode(DriverFlavor::Nt, DriverRequest::ReadPortByte);
+    ASSERT_TRUE(rig.Os().DeviceIoControl(device, code, &in, sizeof(in), out, sizeof(out), &returned));
+    ASSERT_TRUE(driver.Close());
+    EXPECT_FALSE(rig.Os().DeviceIoControl(device, code, &in, sizeof(in), out, sizeof(out), &returned));
+    EXPECT_EQ(rig.Os().GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace
