@@ -1,9 +1,12 @@
 #include "app/param_file.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "app/decimal_text.h"
 
 namespace {
 
@@ -12,17 +15,29 @@ enum EntryKind : unsigned char { kFid = 1, kVid = 2, kFsb = 3, kAgp = 4, kPcie =
 
 struct Keyword {
     const char* text;
-    const char* format;
     EntryKind kind;
 };
 
 constexpr Keyword kKeywords[] = {
-    {"FSB", "FSB = %f", kFsb},
-    {"AGP", "AGP = %f", kAgp},
-    {"PCIE", "PCIE = %f", kPcie},
-    {"VID", "VID = %f", kVid},
-    {"FID", "FID = %f", kFid},
+    {"FSB", kFsb},
+    {"AGP", kAgp},
+    {"PCIE", kPcie},
+    {"VID", kVid},
+    {"FID", kFid},
 };
+
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// "<keyword> = %f": the keyword in the first column, white space around "=" optional, then a
+// decimal number; whatever follows it does not matter.
+bool ScanEntry(const char* line, const char* keyword, float* value) {
+    const size_t length = std::strlen(keyword);
+    if (std::strncmp(line, keyword, length) != 0) return false;
+    const char* p = line + length;
+    while (IsBlank(*p)) ++p;
+    if (*p != '=') return false;
+    return ScanDecimal(p + 1, value) != nullptr;
+}
 
 // Lines are read in pieces of at most this many bytes (with the terminating NUL).
 constexpr int kLineBuffer = 255;
@@ -76,7 +91,7 @@ int CParamFile::Read(const char* path) {
     while (entryCount < kMaxEntries && std::fgets(line, sizeof(line), file)) {
         for (const Keyword& keyword : kKeywords) {
             float value = 0.0f;
-            if (!std::strstr(line, keyword.text) || std::sscanf(line, keyword.format, &value) != 1) continue;
+            if (!ScanEntry(line, keyword.text, &value)) continue;
             Store(keyword.kind, value);
             entryKinds[entryCount++] = keyword.kind;
             if (entryCount == kMaxEntries) break;

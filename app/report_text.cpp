@@ -1,8 +1,9 @@
 #include "app/report_text.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
+
+#include "app/decimal_text.h"
 
 using json = nlohmann::ordered_json;
 
@@ -12,11 +13,7 @@ std::string Scalar(const json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
     if (value.is_null()) return "-";
-    if (value.is_number_float()) {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%.2f", value.get<double>());
-        return text;
-    }
+    if (value.is_number_float()) return FormatFixed(value.get<double>(), 2);
     return value.dump();
 }
 

@@ -17,5 +17,5 @@ pulsmark_ensure_packages() {
 PULSMARK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev libgl-dev)
 # Packaging: the .deb (cpack's dependency computation needs dpkg-dev and file) and its checks.
 PULSMARK_PACKAGE_PACKAGES=(dpkg-dev file lintian man-db desktop-file-utils appstream)
-PULSMARK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dmidecode python3
+PULSMARK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dmidecode python3 locales
     "${PULSMARK_PACKAGE_PACKAGES[@]}")

@@ -1,8 +1,8 @@
 #include "ui/main_dlg.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "app/decimal_text.h"
 #include "app/raised_priority.h"
 #include "app/system.h"
 #include "platform/os.h"
@@ -102,11 +102,7 @@ float MemoryClock(float fsb, float multiplier) {
 
 CPll* CurrentPll() { return g_system && g_system->pllManager ? g_system->pllManager->pll : nullptr; }
 
-std::string FormatMhz(float mhz) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%5.2f", mhz);
-    return text;
-}
+std::string FormatMhz(float mhz) { return FormatFixed(mhz, 2, 5); }
 
 int DialValueFor(float mhz) { return TruncateToInt(double(mhz) + 0.5); }
 

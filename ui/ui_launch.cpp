@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -35,6 +36,8 @@ void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks) {
     if (!DisplayAvailable()) return;
     g_argc = argc > 0 ? 1 : 0;
     g_application = std::make_unique<QApplication>(g_argc, argv);
+    // Qt takes every locale category from the environment; numbers keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     ApplyClassicLook(*g_application);
     QApplication::setWindowIcon(LoadIconResource(IDI_MAINFRAME));
     hooks->presenter = [](const char* text, const char* caption, unsigned) {

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {4, 3}, 215.0f, 72.0f},
         FileCase{"TextAfterTheNumberIsIgnored", Lines({"[PM-ICS952607]", "FSB = 220 MHz ; faster"}), 1, {3}, 220.0f},
         FileCase{"NoNumberNoEntry", Lines({"[PM-ICS952607]", "FSB = fast", "AGP =", "FSB"}), 1, {}},
+        FileCase{"OnlyDecimalNumbersCount",
+                 Lines({"[PM-ICS952607]", "FSB = inf", "FSB = -inf", "AGP = nan", "AGP = NAN(1)", "FSB = 0x1F4",
+                        "AGP = INFINITY", "FSB = 1e40", "FSB = .", "FSB = 2.1e2", "AGP = +66.5"}),
+                 1, {3, 4}, 210.0f, 66.5f},
         FileCase{"ZeroAndNegativeAreEntries", Lines({"[PM-ICS952607]", "FSB = 0", "AGP = -5"}), 1, {3, 4}, 0.0f, -5.0f},
         FileCase{"OtherKindsCount", Lines({"[PM-ICS952607]", "PCIE = 101", "VID = 1.55", "FID = 12.7"}), 1, {5, 2, 1},
                  -1.0f, -1.0f, 101.0f, 17, 0},
@@ -89,6 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NulBytesInALine", std::string("[PM-ICS952607]\nFSB = 2\0 AGP = 99\n", 33) + "AGP = 70\n", 1, {3, 4},
                  2.0f, 70.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A Qt application takes LC_NUMERIC from the environment; the file's numbers keep their point.
+TEST(ParamFile, NumbersDoNotDependOnTheLocale) {
+    std::string path = WriteTextFile(MakeTempDir(), "p.txt", "[PM-ICS952607]\nFSB = 212.5\nAGP = 66,67\n");
+    CDecimalCommaLocale german;
+    CParamFile file = MakeReader();
+    ASSERT_EQ(file.Read(path.c_str()), 1);
+    EXPECT_FLOAT_EQ(file.fsb, 212.5f);
+    EXPECT_FLOAT_EQ(file.agp, 66.0f);  // a comma ends the number, as anywhere
+}
 
 TEST(ParamFile, MissingFileOrNoHeaderFails) {
     CParamFile file = MakeReader();

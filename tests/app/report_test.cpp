@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/main_app.h"
+#include "app/report_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -227,6 +228,12 @@ TEST(Report, TextHasOneSectionPerSubsystemWithAlignedFields) {
         EXPECT_EQ(colon, column) << line;
     }
     EXPECT_GT(blocks, 10);
+}
+
+TEST(Report, TextKeepsTheDecimalPointInAnyLocale) {
+    CDecimalCommaLocale german;
+    const std::string text = RenderReportText(nlohmann::ordered_json{{"pll", {{"fsbMhz", 212.5}}}});
+    EXPECT_NE(text.find("212.50"), std::string::npos) << text;
 }
 
 }  // namespace

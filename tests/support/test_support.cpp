@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -88,3 +89,27 @@ AppRun RunAppNative(const nlohmann::json& board, std::vector<std::string> args, 
     if (inspect) inspect(machine);
     return run;
 }
+
+namespace {
+// Compiled once a test process: a locale that has only LC_NUMERIC, with a decimal comma as in
+// de_DE (localedef from libc-bin, its default character map from the package locales).
+constexpr const char* kCommaLocale = "pulsmark_comma";
+std::string DecimalCommaLocaleDirectory() {
+    static const std::string directory = [] {
+        std::string dir = MakeTempDir();
+        WriteTextFile(dir, "comma.src", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+        std::string command = "localedef -c -i " + dir + "/comma.src " + dir + "/" + kCommaLocale + " >/dev/null 2>&1";
+        (void)std::system(command.c_str());  // warns about the categories it leaves out
+        return dir;
+    }();
+    return directory;
+}
+}  // namespace
+
+CDecimalCommaLocale::CDecimalCommaLocale() {
+    ::setenv("LOCPATH", DecimalCommaLocaleDirectory().c_str(), 1);
+    if (!std::setlocale(LC_NUMERIC, kCommaLocale) || std::string(std::localeconv()->decimal_point) != ",")
+        throw std::runtime_error("the decimal-comma locale could not be made (localedef, package locales)");
+}
+
+CDecimalCommaLocale::~CDecimalCommaLocale() { std::setlocale(LC_NUMERIC, "C"); }

@@ -17,6 +17,14 @@ std::string MakeTempDir();
 std::string WriteTextFile(const std::string& dir, const std::string& name, const std::string& text);
 std::string ReadWholeFile(const std::string& path);
 
+// Numbers formatted and read with a decimal comma while it lives, as a Qt application in a
+// German desktop session has them; the locale is compiled into a temporary directory.
+class CDecimalCommaLocale {
+public:
+    CDecimalCommaLocale();
+    ~CDecimalCommaLocale();
+};
+
 struct ShownMessage {
     std::string caption;
     std::string text;

@@ -403,6 +403,8 @@ TEST(DialogFormats, ClocksRoundingAndExtremes) {
         EXPECT_EQ(SliderPositionFor(c.mhz), c.slider) << c.text;
     }
     EXPECT_EQ(DialValueFor(std::nanf("")), 0);
+    CDecimalCommaLocale german;  // as in a German desktop session
+    EXPECT_EQ(FormatMhz(212.5f), "212.50");
 }
 
 // The whole program: start-up on the built-in board, the dialog as the user works it, exit.
