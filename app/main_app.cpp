@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/param_file.h"
 #include "app/report.h"
 #include "app/report_text.h"
 #include "app/switches.h"
@@ -14,7 +15,13 @@
 #include "pll/driven_chip.h"
 
 CMainApp::CMainApp()
-    : fileMode(0), logMode(0), reportMode(0), pllChipId(kDefaultChipId), status(kOk), mutex(NULL_HANDLE) {
+    : fileMode(0),
+      logMode(0),
+      reportMode(0),
+      pllChipId(kDefaultChipId),
+      refusedSwitch(nullptr),
+      status(kOk),
+      mutex(NULL_HANDLE) {
     path[0] = 0;
     reportPath[0] = 0;
 }
@@ -24,32 +31,37 @@ CMainApp::~CMainApp() = default;
 namespace {
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// "-file=%s": white space before the path is skipped, the path ends at the next white space;
-// at most 255 characters are kept. Nothing but blanks after the switch leaves out unchanged.
-void ScanSwitch(const char* at, const char* prefix, char* out, bool skipLeadingBlanks) {
+// "-file=%s": white space before the path is skipped, the path ends at the next white space.
+// Nothing but blanks after the switch leaves out unchanged. A path longer than the 255
+// characters out holds is not cut (that would name another file): out is left empty and
+// false returned.
+bool ScanSwitch(const char* at, const char* prefix, char* out, bool skipLeadingBlanks) {
     const char* p = at + std::strlen(prefix);
     if (skipLeadingBlanks) {
         while (IsBlank(*p)) ++p;
-        if (!*p) return;
+        if (!*p) return true;
     }
     size_t n = 0;
-    while (p[n] && !IsBlank(p[n]) && n < 255) {
-        out[n] = p[n];
-        ++n;
+    while (p[n] && !IsBlank(p[n])) ++n;
+    if (n > CMainApp::kMaxPathLength) {
+        out[0] = 0;
+        return false;
     }
+    std::memcpy(out, p, n);
     out[n] = 0;
+    return true;
 }
 }  // namespace
 
 void CMainApp::ReadCommandLine() {
     const char* text = commandLineText.c_str();
     if (const char* at = std::strstr(text, "-file=")) {
-        ScanSwitch(at, "-file=", path, true);
+        if (!ScanSwitch(at, "-file=", path, true)) refusedSwitch = "-file=";
         fileMode = 1;
         return;
     }
     if (const char* at = std::strstr(text, "-log=")) {
-        ScanSwitch(at, "-log=", path, true);
+        if (!ScanSwitch(at, "-log=", path, true)) refusedSwitch = "-log=";
         logMode = 1;
     }
 }
@@ -62,7 +74,7 @@ void CMainApp::ReadReportSwitch() {
             return;
         }
         if (found.id == Switch::ReportTo) {
-            ScanSwitch(found.value.c_str(), "", reportPath, false);
+            if (!ScanSwitch(found.value.c_str(), "", reportPath, false)) refusedSwitch = "-report=";
             reportMode = reportPath[0] ? 1 : 0;
             return;
         }
@@ -96,6 +108,7 @@ void CollectFailure(const char* text, const char* caption) {
 BOOL CMainApp::InitInstance() {
     mutex = Os().CreateMutexNamed("Pulsmark", TRUE_);
     if (Os().GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::fprintf(stderr, "%s\n", kAlreadyRunningNotice);
         status = kAlreadyRunning;
         return FALSE_;
     }
@@ -103,6 +116,12 @@ BOOL CMainApp::InitInstance() {
     ReadReportSwitch();
     ClearFailureCause();
     EchoFailureCauses(HasDebugSwitch());
+    if (refusedSwitch) {
+        std::fprintf(stderr, "pulsmark: the path after %s is longer than %zu characters\n", refusedSwitch,
+                     kMaxPathLength);
+        status = kFailed;
+        return FALSE_;
+    }
     if (!ReadPllSwitch()) {
         // Refused before anything touches the hardware.
         ShowError(UnknownChipText(pllChoice).c_str(), kErrorCaption);
@@ -173,7 +192,10 @@ BOOL CMainApp::StartUp() {
         if (beginWaitCursor) beginWaitCursor();
         if (g_system->ReadParamFile(path)) {
             g_system->RunBatch();
+            if (g_system->batchWrites == 0)
+                std::fprintf(stderr, "pulsmark: %s: no FSB or AGP entry was applied; the clocks are unchanged\n", path);
         } else {
+            std::fprintf(stderr, "pulsmark: %s: %s\n", path, g_system->paramFile->failure.c_str());
             ShowError(kParamFileError, kErrorCaption);
             status = kFailed;
         }

@@ -2,6 +2,7 @@
 // the main dialog, and the exit sequence.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
     char reportPath[256];
     PllChipId pllChipId;
     std::string pllChoice;  // the -pll= value as given; empty without the switch
+    // The switch whose path does not fit its buffer (start-up refuses it), or null.
+    const char* refusedSwitch;
+    static constexpr size_t kMaxPathLength = 255;  // what path and reportPath hold
 
     // Everything after the program name.
     std::string commandLineText;
@@ -54,6 +58,7 @@ private:
 constexpr const char* kDriverLoadError = "An error occured when opening the driver !";
 constexpr const char* kDriverVersionError = "Bad driver version. Please use the one provided with the zip file";
 constexpr const char* kParamFileError = "Error reading param file !";
+constexpr const char* kAlreadyRunningNotice = "pulsmark: another copy is already running";
 constexpr const char* kNoDisplayNotice =
     "pulsmark: no display to show the dialog on. Run unattended with -file=<parameter file>, "
     "or see what the board is with -report.";

@@ -1,6 +1,7 @@
 #include "app/param_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,9 +71,16 @@ void CParamFile::Store(int kind, float value) {
 int CParamFile::Read(const char* path) {
     // The header may fill all 16 bytes without a terminator; without one there is nothing to find.
     const std::string_view header(sectionHeader, strnlen(sectionHeader, sizeof(sectionHeader)));
-    if (!path || header.empty()) return 0;
+    failure.clear();
+    if (!path || header.empty()) {
+        failure = "no section line to look for";
+        return 0;
+    }
     FILE* file = std::fopen(path, "r");
-    if (!file) return 0;
+    if (!file) {
+        failure = std::strerror(errno);
+        return 0;
+    }
 
     char line[kLineBuffer];
     bool found = false;
@@ -83,6 +91,7 @@ int CParamFile::Read(const char* path) {
         }
     }
     if (!found) {
+        failure = std::ferror(file) ? std::strerror(errno) : "no line holds " + std::string(header);
         std::fclose(file);
         return 0;
     }

@@ -2,6 +2,8 @@
 // entries after it.
 #pragma once
 
+#include <string>
+
 class CParamFile {
 public:
     CParamFile();
@@ -19,6 +21,8 @@ public:
     char sectionHeader[16];
     unsigned char entryKinds[10];
     int entryCount;
+    // Why the last Read returned 0, for a person: the system's words, or the section line missing.
+    std::string failure;
 
 private:
     void Store(int kind, float value);

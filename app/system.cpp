@@ -188,17 +188,18 @@ int CSystem::ReadParamFile(const char* path) { return paramFile->Read(path); }
 
 int CSystem::RunBatch() {
     CRaisedPriority raised;
+    batchWrites = 0;
     ReadClocks();  // the chip object starts from the chip's present registers
     CPll* pll = pllManager->pll;
     for (int i = 0; i < paramFile->entryCount && pll; ++i) {
         // An entry whose value gives no setting is not written: the write would only resend
         // the old image.
         const int kind = paramFile->entryKinds[i];
-        if (kind == 3 && paramFile->fsb > 0) {
-            if (pll->SetFsb(paramFile->fsb)) WriteClocks();
-        } else if (kind == 4 && paramFile->agp > 0) {
-            if (pll->SetAgp(paramFile->agp)) WriteClocks();
-        }
+        const bool set = (kind == 3 && paramFile->fsb > 0 && pll->SetFsb(paramFile->fsb)) ||
+                         (kind == 4 && paramFile->agp > 0 && pll->SetAgp(paramFile->agp));
+        if (!set) continue;
+        WriteClocks();
+        ++batchWrites;
     }
     return 1;
 }

@@ -46,6 +46,8 @@ public:
     const char* failure = nullptr;
     // Why it stopped, as the step that failed saw it; empty when no step said.
     std::string failureCause;
+    // Chip writes the last RunBatch made (0: no entry gave a setting).
+    int batchWrites = 0;
 
     CDriver* driver;
     CCpuInfo* cpu;

@@ -123,7 +123,9 @@ TEST(Startup, SecondInstanceEndsSilentlyBeforeTouchingTheDriver) {
     options.lockDirectory = lockDir;
     bool serviceCreated = true;
     options.finished = [&serviceCreated](CLinuxOs& os) { serviceCreated = os.Services().Exists("pm"); };
+    ::testing::internal::CaptureStderr();
     AppRun run = RunApp(DefaultBoard(), {"-log=" + lockDir + "/second.log"}, options);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "pulsmark: another copy is already running\n");
     EXPECT_TRUE(run.messages.empty());
     EXPECT_EQ(run.status, CMainApp::kAlreadyRunning);
     EXPECT_FALSE(serviceCreated);
@@ -133,6 +135,46 @@ TEST(Startup, SecondInstanceEndsSilentlyBeforeTouchingTheDriver) {
     // Once the first copy is gone, the next start goes ahead.
     AppRun again = RunApp(ForeignChipsetBoard(), {}, options);
     EXPECT_EQ(again.messages.size(), 1u);
+}
+
+// Besides its message box, a parameter file that cannot be used is named on stderr with why.
+TEST(Startup, AParameterFileThatCannotBeUsedIsNamedWithTheCause) {
+    const std::string dir = MakeTempDir();
+    struct Case {
+        std::string path;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {dir + "/missing.txt", "No such file or directory"},
+        {dir, "Is a directory"},
+        {WriteTextFile(dir, "plain.txt", "FSB = 210\n"), "no line holds [PM-ICS952607]"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        AppRun run = RunApp(DefaultBoard(), {"-file=" + c.path});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.status, CMainApp::kFailed);
+        EXPECT_NE(said.find("pulsmark: " + c.path + ": " + c.cause + "\n"), std::string::npos) << said;
+    }
+}
+
+TEST(Startup, ABatchThatAppliesNothingSaysSo) {
+    const std::string dir = MakeTempDir();
+    struct Case {
+        const char* params;
+        bool applies;
+    };
+    const Case cases[] = {{"[PM-ICS952607]\n", false},
+                          {"[PM-ICS952607]\nFSB = 0\nPCIE = 100\n", false},
+                          {"[PM-ICS952607]\nFSB = 205\n", true}};
+    for (const Case& c : cases) {
+        const std::string params = WriteTextFile(dir, "p.txt", c.params);
+        ::testing::internal::CaptureStderr();
+        AppRun run = RunApp(DefaultBoard(), {"-file=" + params});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(said.find("no FSB or AGP entry was applied") == std::string::npos, c.applies) << c.params << said;
+    }
 }
 
 TEST(Startup, LogHoldsOnlyTheTitleWhenTheChipsetIsRefused) {
@@ -200,11 +242,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"", 0, 0, ""},
                       CommandLineCase{"-sim=board.json", 0, 0, ""}));
 
-TEST(CommandLine, KeepsAtMost255Characters) {
+TEST(CommandLine, APathIsTakenWholeOrNotAtAll) {
+    const std::string fits(255, 'x');
     CMainApp app;
-    app.commandLineText = "-log=" + std::string(400, 'x');
+    app.commandLineText = "-log=" + fits;
     app.ReadCommandLine();
-    EXPECT_EQ(std::string(app.path), std::string(255, 'x'));
+    EXPECT_EQ(std::string(app.path), fits);
+    EXPECT_EQ(app.refusedSwitch, nullptr);
+    for (const char* prefix : {"-log=", "-file=", "-report="}) {
+        CMainApp longer;
+        longer.commandLineText = prefix + fits + "y";
+        longer.ReadCommandLine();
+        longer.ReadReportSwitch();
+        EXPECT_STREQ(longer.refusedSwitch, prefix);
+        EXPECT_STREQ(longer.path, "");
+        EXPECT_STREQ(longer.reportPath, "");
+    }
+}
+
+// Cut to its first 255 characters, a long log path would name another file.
+TEST(Startup, APathLongerThan255CharactersIsRefused) {
+    const std::string dir = MakeTempDir();
+    const std::string name(255 - dir.size(), 'l');
+    for (const std::string& option : {std::string("-log="), std::string("-report=")}) {
+        ::testing::internal::CaptureStderr();
+        AppRun run = RunApp(DefaultBoard(), {option + dir + "/" + name + ".log"});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.status, CMainApp::kFailed) << option;
+        EXPECT_NE(said.find("the path after " + option + " is longer than 255 characters"), std::string::npos) << said;
+        EXPECT_FALSE(std::ifstream((dir + "/" + name + ".log").substr(0, 255)).good()) << option;
+    }
 }
 
 }  // namespace
