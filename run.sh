@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds Pulsmark (installing what is missing) and starts it, on the built-in simulated
-# board unless a switch says otherwise. Switches are passed through.
+# board unless a switch says otherwise. Switches are passed through; the program runs in the
+# caller's directory, so relative paths (-file=clocks.txt, -report=out.json) are the caller's.
 set -euo pipefail
-cd "$(dirname "$0")"
-. tools/deps.sh
-pulsmark_ensure_packages "${PULSMARK_BUILD_PACKAGES[@]}"
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build build --target pulsmark -- -j"$(nproc)" | { grep -v "^ninja: no work to do" || true; }
+checkout="$(cd "$(dirname "$0")" && pwd)"
+(
+    cd "$checkout"
+    . tools/deps.sh
+    pulsmark_ensure_packages "${PULSMARK_BUILD_PACKAGES[@]}"
+    if [ ! -f build/build.ninja ]; then
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    cmake --build build --target pulsmark -- -j"$(nproc)" | { grep -v "^ninja: no work to do" || true; }
+)
 
 unattended=0
 for a in "$@"; do
@@ -30,4 +34,4 @@ or look at what the board is and what its clock chip holds:
 TXT
     exit 2
 fi
-exec build/bin/pulsmark "$@"
+exec "$checkout/build/bin/pulsmark" "$@"
