@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,20 @@ uint64_t JsonUnsigned(const nlohmann::json& value, const std::string& where) {
 
 double JsonNumber(const nlohmann::json& value, const std::string& where) {
     if (value.is_number()) return value.get<double>();
-    throw CBoardError(where + ": expected a number");
+    // A decimal string, read without the locale; no "inf", "nan" or hex forms.
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        const char* digits = begin + (text.size() > 1 && text[0] == '-');
+        double v = 0;
+        if (digits < end && (std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.') &&
+            text.find_first_of("xX") == std::string::npos) {
+            const auto [at, error] = std::from_chars(begin, end, v, std::chars_format::general);
+            if (error == std::errc() && at == end) return v;
+        }
+    }
+    throw CBoardError(where + ": expected a number (or a decimal one in a string)");
 }
 
 std::vector<uint8_t> JsonBytes(const nlohmann::json& value, const std::string& where) {

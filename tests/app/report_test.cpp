@@ -2,6 +2,7 @@
 // when start-up stops, and that both forms are readable (JSON by a real parser, text by eye).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -228,6 +229,27 @@ TEST(Report, TextHasOneSectionPerSubsystemWithAlignedFields) {
         EXPECT_EQ(colon, column) << line;
     }
     EXPECT_GT(blocks, 10);
+}
+
+// The memory runs at what the chipset's recorded ratio gives at the board's FSB; the SMBIOS
+// memory records of the same board say that speed too.
+TEST(Report, DefaultBoardsMemorySpeedAgreesWithItsSmbios) {
+    ReportRun r = JsonReport(LoadBuiltInBoard("default"));
+    ASSERT_FALSE(r.report.is_discarded());
+    const double memoryMhz = r.report["chipset"]["memoryInfo"]["memoryClock"].get<double>();
+    EXPECT_NEAR(memoryMhz, 133.33, 0.01);
+    int populated = 0;
+    for (const json& device : r.report["smbios"]["memDeviceList"]) {
+        if (device["sizeMb"].get<int>() <= 0) continue;
+        ++populated;
+        EXPECT_EQ(device["speedMhz"].get<int>(), static_cast<int>(2 * memoryMhz)) << device.dump();  // DDR
+    }
+    for (const json& module : r.report["smbios"]["memModuleList"]) {
+        if (module["sizeMb"].get<int>() <= 0) continue;
+        ++populated;
+        EXPECT_EQ(module["speedNs"].get<int>(), static_cast<int>(std::ceil(1000.0 / memoryMhz))) << module.dump();
+    }
+    EXPECT_EQ(populated, 4);
 }
 
 TEST(Report, TextKeepsTheDecimalPointInAnyLocale) {

@@ -86,6 +86,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadBoard{"directoryAsDmidecodeDump", R"({"firmware": {"dumpBin": "data"}})", "is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// As docs/board-file.md says: numbers may be strings, fractional ones in decimal.
+TEST(BoardFile, FractionalNumbersMayBeDecimalStrings) {
+    struct Case {
+        json fsb;
+        double mhz;  // 0: refused
+    };
+    const Case cases[] = {{"200", 200.0}, {"166.5", 166.5}, {".5e3", 500.0}, {"fast", 0},
+                          {"inf", 0},    {"0x1F4", 0},      {"200 ", 0},     {"", 0}};
+    for (const Case& c : cases) {
+        json board = LoadBuiltInBoard("default");
+        board["fsbMhz"] = c.fsb;
+        LoadedBoard loaded = BuildBoard(board, BoardsDirectory(), CSimClock::Mode::Virtual);
+        if (c.mhz == 0) {
+            EXPECT_EQ(loaded.board, nullptr) << c.fsb;
+            EXPECT_NE(loaded.error.find("fsbMhz"), std::string::npos) << loaded.error;
+            continue;
+        }
+        ASSERT_NE(loaded.board, nullptr) << c.fsb << ": " << loaded.error;
+        EXPECT_DOUBLE_EQ(loaded.board->FsbMhz(), c.mhz);
+    }
+}
+
 TEST(BoardFile, DefaultBoardIsTheRecordedMachine) {
     CSimRig rig(LoadBuiltInBoard("default"));
     CSimPciFunction* host = rig.Board().Pci().Find(0, 0, 0);
