@@ -86,6 +86,30 @@ protected:
     CMainDlg dialog;
 };
 
+// Records whether a widget was painted while it was disabled.
+class CDisabledPaintWatch : public QObject {
+public:
+    explicit CDisabledPaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !static_cast<QWidget*>(object)->isEnabled()) painted = true;
+        return false;
+    }
+    bool painted = false;
+};
+
+// The sequences run on the UI thread: the two buttons must be drawn disabled before they start.
+TEST_F(MainDialogOnBoard, ActionButtonsLookDisabledWhileTheirSequenceRuns) {
+    QCoreApplication::processEvents();  // the window is on the screen, as a user sees it
+    for (int action : {IDC_GET_VALUES, IDC_SET_VALUES}) {
+        CDisabledPaintWatch get(dialog.GetDlgItem(IDC_GET_VALUES));
+        CDisabledPaintWatch set(dialog.GetDlgItem(IDC_SET_VALUES));
+        Click(action);
+        EXPECT_TRUE(get.painted) << action;
+        EXPECT_TRUE(set.painted) << action;
+        EXPECT_TRUE(Enabled(IDC_GET_VALUES) && Enabled(IDC_SET_VALUES));
+    }
+}
+
 TEST_F(MainDialogOnBoard, OpensWithOnlyGetValuesAboutAndQuit) {
     EXPECT_EQ(dialog.GetSafeHwnd()->windowTitle(), "Pulsmark for ICS952607");
     EXPECT_EQ(dialog.GetSafeHwnd()->size(), QSize(425, 245));

@@ -209,6 +209,8 @@ void CDialog::EnableDlgItem(int id, BOOL enable) {
     // A control keeps the focus while it is disabled for a moment (Qt would hand it on).
     if (!enable && widget->hasFocus()) focusWhileDisabled = id;
     widget->setEnabled(enable != 0);
+    // Painted now: a sequence that follows keeps the event loop from doing it until it ends.
+    if (!enable && widget->isVisible()) widget->repaint();
     if (enable && focusWhileDisabled == id) {
         focusWhileDisabled = 0;
         widget->setFocus(Qt::OtherFocusReason);
