@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/os.h"
 #include "ui/framework/dc.h"
@@ -127,6 +132,28 @@ void CLinkStatic::FitToText() {
     MoveWindow(QRect(x, y, w, h));
 }
 
+namespace {
+// The themes an index.theme line "Inherits=a,b" names.
+std::vector<std::string> InheritedThemes(const std::filesystem::path& indexFile) {
+    std::vector<std::string> names;
+    std::ifstream in(indexFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Inherits", 0) != 0) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || line.find_first_not_of(" \t", 8) != eq) continue;
+        std::stringstream list(line.substr(eq + 1));
+        std::string name;
+        while (std::getline(list, name, ',')) {
+            name.erase(0, name.find_first_not_of(" \t\r"));
+            name.erase(name.find_last_not_of(" \t\r") + 1);
+            if (!name.empty() && name.find('/') == std::string::npos && name != "..") names.push_back(name);
+        }
+    }
+    return names;
+}
+}  // namespace
+
 bool DesktopHasHandCursor() {
     namespace fs = std::filesystem;
     std::vector<std::string> directories;
@@ -147,10 +174,17 @@ bool DesktopHasHandCursor() {
     themes.push_back("default");
     static const char* const kHandNames[] = {"pointing_hand", "hand2", "hand1", "pointer", "hand"};
     std::error_code error;
-    for (const std::string& directory : directories)
-        for (const std::string& t : themes)
+    // A theme without the cursor takes it from the themes it inherits ("default" usually only
+    // inherits the desktop's real theme), as the cursor library does; each theme is tried once.
+    for (size_t next = 0; next < themes.size() && next < 64; ++next) {
+        const std::string t = themes[next];
+        for (const std::string& directory : directories) {
             for (const char* name : kHandNames)
                 if (fs::exists(fs::path(directory) / t / "cursors" / name, error)) return true;
+            for (const std::string& inherited : InheritedThemes(fs::path(directory) / t / "index.theme"))
+                if (std::find(themes.begin(), themes.end(), inherited) == themes.end()) themes.push_back(inherited);
+        }
+    }
     return false;
 }
 

@@ -234,4 +234,43 @@ TEST(LinkCursor, TheHandComesFromTheDesktopsCursorSetElseTheArrowStays) {
     else ::unsetenv("XCURSOR_PATH");
 }
 
+// A stock desktop: "default" has no cursors of its own, only an index.theme that inherits the
+// real theme (Adwaita, DMZ-White), which may inherit further.
+TEST(LinkCursor, TheHandIsFoundThroughTheThemesInheritsChain) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // path under the icon dir, text
+        bool hand;
+    };
+    const Case cases[] = {
+        {"inherited", {{"default/index.theme", "[Icon Theme]\nInherits=Adwaita\n"}, {"Adwaita/cursors/pointer", "Xcur"}}, true},
+        {"secondInList",
+         {{"default/index.theme", "[Icon Theme]\nInherits = missing, DMZ-White\n"}, {"DMZ-White/cursors/hand2", "Xcur"}},
+         true},
+        {"twoSteps",
+         {{"default/index.theme", "Inherits=a\n"}, {"a/index.theme", "Inherits=b\n"}, {"b/cursors/hand1", "Xcur"}},
+         true},
+        {"cycleWithoutHand", {{"default/index.theme", "Inherits=a\n"}, {"a/index.theme", "Inherits=default\n"}}, false},
+        {"pathsAreNotThemes", {{"default/index.theme", "Inherits=../escape\n"}, {"escape/cursors/hand2", "Xcur"}}, false},
+    };
+    const char* old = std::getenv("XCURSOR_PATH");
+    const std::string saved = old ? old : "";
+    const char* oldTheme = std::getenv("XCURSOR_THEME");
+    const std::string savedTheme = oldTheme ? oldTheme : "";
+    ::unsetenv("XCURSOR_THEME");
+    for (const Case& c : cases) {
+        const std::string dir = MakeTempDir() + "/icons";
+        for (const auto& [path, text] : c.files) {
+            const std::filesystem::path file = std::filesystem::path(dir) / path;
+            std::filesystem::create_directories(file.parent_path());
+            WriteTextFile(file.parent_path().string(), file.filename().string(), text);
+        }
+        ::setenv("XCURSOR_PATH", dir.c_str(), 1);
+        EXPECT_EQ(DesktopHasHandCursor(), c.hand) << c.name;
+    }
+    if (old) ::setenv("XCURSOR_PATH", saved.c_str(), 1);
+    else ::unsetenv("XCURSOR_PATH");
+    if (oldTheme) ::setenv("XCURSOR_THEME", savedTheme.c_str(), 1);
+}
+
 }  // namespace
