@@ -50,6 +50,7 @@ int RunApplication(const std::vector<std::string>& args, const LaunchHooks& hook
     CMainApp app;
     app.runMainDialog = dialog ? hooks.runMainDialog : nullptr;
     app.beginWaitCursor = hooks.beginWaitCursor;
+    app.displayProblem = hooks.displayProblem;
     return app.Run(Join(args));
 }
 

@@ -18,6 +18,8 @@ struct LaunchHooks {
     std::function<void()> runMainDialog;
     // Shows the framework's wait cursor (batch mode).
     std::function<void()> beginWaitCursor;
+    // Why the display cannot be used although one is named (the dialog is then not shown).
+    std::string displayProblem;
     // Shows message boxes (null: caption and text on stderr).
     CLinuxOs::MessagePresenter presenter;
     // Called with the OS layer of the run before the application starts (tests adjust it).

@@ -203,6 +203,7 @@ BOOL CMainApp::StartUp() {
     }
 
     if (!runMainDialog) {
+        if (!displayProblem.empty()) std::fprintf(stderr, "pulsmark: %s\n", displayProblem.c_str());
         std::fprintf(stderr, "%s\n", kNoDisplayNotice);
         status = kNoDisplay;
         return FALSE_;

@@ -41,6 +41,8 @@ public:
     std::string commandLineText;
     // Runs the main dialog modally; null when no display can show it.
     std::function<void()> runMainDialog;
+    // Why a named display cannot show the dialog, said before the notice that there is none.
+    std::string displayProblem;
     // The framework's wait cursor (raised once in batch mode and never lowered).
     std::function<void()> beginWaitCursor;
 

@@ -2,6 +2,8 @@
 // main dialog, when a display is there.
 #pragma once
 
+#include <string>
+
 #include "app/launcher.h"
 
 // Fills hooks with the dialog runner and the message presenter when a display exists.
@@ -10,3 +12,9 @@ void InstallUiHooks(int argc, char** argv, LaunchHooks* hooks);
 void ReleaseUi();
 // True when a window can be shown (a display, or Qt's offscreen platform chosen).
 bool DisplayAvailable();
+// Why the display that DISPLAY names cannot be used ("cannot open the display \":9\""), or empty.
+// Qt's X11 platform would end the process instead, so the display is tried first.
+std::string DisplayProblem();
+// From now on TERM and Ctrl+C end every open dialog and message box, innermost first, so the
+// program still runs its exit sequence. Needs the Qt application; undone by ReleaseUi.
+void StopDialogsOnSignals();
