@@ -1,6 +1,7 @@
 #include "ui/link_static.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
@@ -67,6 +68,10 @@ CLinkStatic::CLinkStatic(const QFont* font)
       underline(1),
       adjustToFit(1),
       defaultFont(font) {}
+
+CLinkStatic::~CLinkStatic() {
+    if (opener.joinable()) opener.join();  // the opener still uses the OS layer
+}
 
 void CLinkStatic::SetAddress(const std::string& address) {
     url = address;
@@ -231,12 +236,26 @@ void CLinkStatic::OnLinkClicked() {
     hovering = 0;
     if (GetCapture() == hwnd) ReleaseCapture();
     RedrawNow();
-    const int result = OpenAddress(url, SW_SHOW);
-    if (result > 32) {
+    if (opener.joinable()) return;  // the last click is still being opened
+    QPointer<QWidget> window(hwnd);
+    opener = std::thread([this, window, address = url] {
+        openResult = OpenAddress(address, SW_SHOW);
+        // The link lives as long as its window; a closed about box drops the notice.
+        QMetaObject::invokeMethod(
+            qApp, [this, window] { if (window) TakeOpenResult(); }, Qt::QueuedConnection);
+    });
+}
+
+void CLinkStatic::FinishOpen() { TakeOpenResult(); }
+
+void CLinkStatic::TakeOpenResult() {
+    if (!opener.joinable()) return;
+    opener.join();
+    if (openResult > 32) {
         MarkVisited(1);
     } else {
         QApplication::beep();
-        ShowOpenError(result);
+        ShowOpenError(openResult);
     }
 }
 

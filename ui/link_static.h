@@ -8,6 +8,7 @@
 #include <QRgb>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/framework/static.h"
@@ -15,6 +16,7 @@
 class CLinkStatic : public CStatic {
 public:
     explicit CLinkStatic(const QFont* defaultFont = nullptr);
+    ~CLinkStatic() override;
 
     void SetAddress(const std::string& address);
     void MarkVisited(int visited);
@@ -26,6 +28,8 @@ public:
     static std::string OpenErrorMessage(int code);
     // The text colour for the link's state.
     QRgb OnCtlColor() const;
+    // Waits for an open under way and takes its result now, as its notice would later.
+    void FinishOpen();
 
     QRgb linkColor;
     QRgb visitedColor;
@@ -48,9 +52,15 @@ protected:
 
 private:
     void OnLinkClicked();
+    void TakeOpenResult();
     void FitToText();
     void LoadHandCursor();
     std::string ShownText() const;
+
+    // The opener may wait seconds for the desktop's answer: it runs beside the UI thread, one
+    // at a time, and its result comes back to the UI thread.
+    std::thread opener;
+    int openResult = 0;
 };
 
 // What a click runs through the registered web-page command: its arguments up to the "%1"

@@ -2,6 +2,10 @@
 // does not open, and how it looks and behaves under the mouse.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
@@ -146,6 +150,7 @@ protected:
         const QPoint inside(2, Link()->height() / 2);
         QTest::mouseMove(Link(), inside);
         QTest::mouseClick(Link(), Qt::LeftButton, Qt::NoModifier, inside);
+        about.link.FinishOpen();
     }
     bool Shows(QRgb colour) {
         const QImage shown = Snapshot(Link());
@@ -198,6 +203,44 @@ TEST_F(LinkInAboutBox, AnOpenedLinkTurnsVisited) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr);  // a browser or a message box may need the mouse
     EXPECT_TRUE(os.messages.empty());
     EXPECT_TRUE(Shows(about.link.visitedColor));
+}
+
+// A desktop opener that answers only when the test lets it (or after 10 s, which fails).
+class CSlowShellOs : public CFakeShellOs {
+public:
+    BOOL ShellOpen(const char* address) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        answeredInTime = answer.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
+        return CFakeShellOs::ShellOpen(address);
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        answer.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool started = false, released = false, answeredInTime = false;
+};
+
+// The click comes back at once: the dialog keeps painting and answering while the opener waits.
+TEST(LinkOpening, TheUiThreadDoesNotWaitForTheOpener) {
+    EnsureApplication();
+    CSlowShellOs os;
+    COsScope scope{os};
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create());
+    QWidget* link = about.link.GetSafeHwnd();
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(2, link->height() / 2));
+    EXPECT_FALSE(about.link.visited);  // not yet: the opener has not answered
+    os.Release();
+    about.link.FinishOpen();
+    EXPECT_TRUE(os.answeredInTime);
+    EXPECT_TRUE(about.link.visited);
+    // The notice that comes later finds nothing left to do.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(os.messages.empty());
 }
 
 TEST_F(LinkInAboutBox, AFailedOpenIsReportedAndTheLinkStaysUnvisited) {
