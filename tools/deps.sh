@@ -14,7 +14,7 @@ pulsmark_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-PULSMARK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev libgl-dev libxcb1-dev)
+PULSMARK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev libgl-dev libxcb1-dev fonts-liberation)
 # Packaging: the .deb (cpack's dependency computation needs dpkg-dev and file) and its checks.
 PULSMARK_PACKAGE_PACKAGES=(dpkg-dev file lintian man-db desktop-file-utils appstream)
 PULSMARK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dmidecode python3 locales
