@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/build_info.h"
+#include "app/board_session.h"
 #include "app/main_app.h"
 #include "app/program_paths.h"
 #include "app/switches.h"
@@ -32,12 +33,6 @@ std::string Join(const std::vector<std::string>& args) {
     return text;
 }
 
-void MakeDirectories(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0700);
-    }
-}
-
 // The stand-in loader: every driver file the service manager or the VxD loader starts becomes
 // a stand-in over the run's hardware.
 DriverLoader StandInLoader(CHardware& hardware) {
@@ -46,8 +41,10 @@ DriverLoader StandInLoader(CHardware& hardware) {
     };
 }
 
-int RunApplication(const std::vector<std::string>& args, const LaunchHooks& hooks, bool dialog) {
+int RunApplication(const std::vector<std::string>& args, const LaunchHooks& hooks, bool dialog,
+                   std::function<bool()> keepState = nullptr) {
     CMainApp app;
+    app.keepHardwareState = std::move(keepState);
     app.runMainDialog = dialog ? hooks.runMainDialog : nullptr;
     app.beginWaitCursor = hooks.beginWaitCursor;
     app.displayProblem = hooks.displayProblem;
@@ -176,55 +173,19 @@ int RunPulsmark(const std::vector<std::string>& args, const LaunchHooks& hooks) 
     const bool virtualClock = hooks.virtualClock >= 0 ? hooks.virtualClock != 0 : !dialog;
     const CSimClock::Mode mode = virtualClock ? CSimClock::Mode::Virtual : CSimClock::Mode::Real;
 
-    // A built-in board (the default one, or one named without a path) keeps its state in the
-    // user's state directory; a board file given by its path keeps it in itself.
-    std::string builtInName = options.boardPath.empty() ? "default" : "";
-    if (!options.boardPath.empty() && options.boardPath.find('/') == std::string::npos &&
-        options.boardPath.find('.') == std::string::npos)
-        builtInName = options.boardPath;
-    const bool builtIn = !builtInName.empty();
-    const std::string boardPath = builtIn ? BuiltInBoardPath(builtInName) : options.boardPath;
-    if (boardPath.empty()) {
-        std::fprintf(stderr, "pulsmark: there is no built-in board named \"%s\"\n", builtInName.c_str());
-        return CMainApp::kFailed;
-    }
-    const std::string statePath = builtIn ? BuiltInStatePath(builtInName) : boardPath;
-    nlohmann::json document;
-    std::string error;
-    if (!ReadBoardDocument(boardPath, &document, &error)) {
-        std::fprintf(stderr, "pulsmark: %s\n", error.c_str());
-        return CMainApp::kFailed;
-    }
-    if (builtIn && ::access(statePath.c_str(), F_OK) == 0) {
-        nlohmann::json saved;
-        if (ReadBoardDocument(statePath, &saved, &error) && saved.contains("state"))
-            document["state"] = saved["state"];
-        else
-            std::fprintf(stderr, "pulsmark: ignoring the saved board state in %s\n", statePath.c_str());
-    }
-    LoadedBoard loaded = BuildBoard(document, BoardDirectory(boardPath), mode);
-    if (!loaded.board) {
-        std::fprintf(stderr, "pulsmark: %s: %s\n", boardPath.c_str(), loaded.error.c_str());
-        return CMainApp::kFailed;
-    }
-
+    CBoardSession session(options.boardPath, hooks.lockDirectory.empty() ? DefaultLockDirectory() : hooks.lockDirectory,
+                          mode);
     int status;
+    if (!session.Open(&status)) return status;
     {
-        CSimOs os(*loaded.board, DriverDirectory(), StandInLoader(*loaded.board));
+        CSimOs os(session.Board(), DriverDirectory(), StandInLoader(session.Board()));
         PrepareOs(os, hooks);
+        os.ShareLock(&session.Lock());
         COsScope scope(os);
-        status = RunApplication(args, hooks, dialog);
+        status = RunApplication(args, hooks, dialog, [&session] { return session.KeepState(); });
         if (hooks.finishedOs) hooks.finishedOs(os);
     }
     if (status == CMainApp::kAlreadyRunning) return status;  // the running copy owns the board
-
-    bool kept;
-    if (builtIn) {
-        MakeDirectories(statePath.substr(0, statePath.rfind('/')));
-        kept = SaveBoardState(*loaded.board, nlohmann::json{{"board", loaded.board->name}}, statePath, &error);
-    } else {
-        kept = SaveBoardState(*loaded.board, loaded.document, statePath, &error);
-    }
-    if (!kept) std::fprintf(stderr, "pulsmark: the board's state was not kept: %s\n", error.c_str());
+    if (!session.KeepState() && status == CMainApp::kOk) status = CMainApp::kFailed;
     return status;
 }

@@ -11,6 +11,7 @@
 #include "app/switches.h"
 #include "app/system.h"
 #include "hw/failure_cause.h"
+#include "platform/file_replace.h"
 #include "platform/os.h"
 #include "pll/driven_chip.h"
 
@@ -145,21 +146,17 @@ void CMainApp::WriteReport() {
         std::fflush(stdout);
         return;
     }
-    // Written beside the target and renamed over it: a reader never sees half a report.
-    const std::string temporary = std::string(reportPath) + ".tmp";
-    FILE* out = std::fopen(temporary.c_str(), "w");
-    bool ok = out && std::fputs((report.dump(2) + "\n").c_str(), out) >= 0;
-    if (out && std::fclose(out) != 0) ok = false;
-    if (ok) ok = std::rename(temporary.c_str(), reportPath) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "pulsmark: cannot write the report to %s\n", reportPath);
+    // A reader never sees half a report, and what the path is (a device, a symlink) is kept.
+    std::string error;
+    if (!ReplaceFile(reportPath, report.dump(2) + "\n", &error)) {
+        std::fprintf(stderr, "pulsmark: cannot write the report to %s: %s\n", reportPath, error.c_str());
         status = kFailed;
     }
 }
 
 BOOL CMainApp::StartUp() {
     g_system = new CSystem(pllChipId);
+    g_system->keepHardwareState = keepHardwareState;
 
     CDriver* driver = g_system->driver;
     if (!driver->Load(nullptr, "pm", "pm", 0)) {
@@ -214,6 +211,7 @@ BOOL CMainApp::StartUp() {
 
 int CMainApp::ExitInstance() {
     if (g_system) {
+        if (g_system->stateLost && status == kOk) status = kFailed;
         g_system->CloseHardware();
         g_system->driver->Unload();
         g_system->CloseLog();

@@ -45,6 +45,8 @@ public:
     std::string displayProblem;
     // The framework's wait cursor (raised once in batch mode and never lowered).
     std::function<void()> beginWaitCursor;
+    // Handed to the system object: keeps the hardware's state after each chip access.
+    std::function<bool()> keepHardwareState;
 
     // Exit status: 0 after a normal end.
     enum Status { kOk = 0, kFailed = 1, kNoDisplay = 2, kAlreadyRunning = 3 };

@@ -1,10 +1,14 @@
 #include "app/param_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/decimal_text.h"
@@ -43,6 +47,36 @@ bool ScanEntry(const char* line, const char* keyword, float* value) {
 // Lines are read in pieces of at most this many bytes (with the terminating NUL).
 constexpr int kLineBuffer = 255;
 
+// A parameter file holds a header and ten lines; anything longer than this is not one (and
+// a device such as /dev/zero never ends).
+constexpr size_t kMaxFileBytes = 64 * 1024;
+
+// The whole file, at most kMaxFileBytes; false when it cannot be read or is longer. A FIFO
+// nobody writes to reads as empty instead of blocking the run.
+bool ReadBounded(const char* path, std::string* text) {
+    errno = 0;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (text->size() + static_cast<size_t>(n) > kMaxFileBytes) {
+            ok = false;
+            break;
+        }
+        text->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok && !text->empty();
+}
+
 // Truncates towards zero; values far outside int give a code of -1 anyway.
 long long Trunc(double v) {
     if (!(std::fabs(v) < 1e15)) return v > 0 ? (1LL << 50) : -(1LL << 50);
@@ -76,7 +110,12 @@ int CParamFile::Read(const char* path) {
         failure = "no section line to look for";
         return 0;
     }
-    FILE* file = std::fopen(path, "r");
+    std::string text;
+    if (!ReadBounded(path, &text)) {
+        failure = errno ? std::strerror(errno) : "empty, or longer than 64 KiB";
+        return 0;
+    }
+    FILE* file = fmemopen(text.data(), text.size(), "r");
     if (!file) {
         failure = std::strerror(errno);
         return 0;

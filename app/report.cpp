@@ -272,6 +272,9 @@ ReportJson ReportPll(const CPllManager& m) {
                          {"muxSwitched", m.muxSwitched}};
     if (!m.pll) return report;
     const CPll& p = *m.pll;
+    // What this run sent to the chip: a report's read sends the byte-count fix-up when the
+    // chip returns a short block.
+    report["writesSent"] = p.writesSent;
     report["regCount"] = p.regCount;
     report["regs"] = HexBytes(p.regs, p.regCount > 0 && p.regCount <= 64 ? p.regCount : 0);
     report["fsbMhz"] = Mhz(p.fsbMhz);

@@ -148,6 +148,7 @@ int CSystem::ReadClocks() {
     if (!driver->Open(&error)) return 0;
     int result = pllManager->ReadChip();
     driver->Close();
+    KeepState();  // a read may have sent the chip a new byte count
     return result ? 1 : 0;
 }
 
@@ -157,7 +158,12 @@ int CSystem::WriteClocks() {
     if (!driver->Open(&error)) return 0;
     int result = pllManager->WriteChip();
     driver->Close();
+    KeepState();
     return result ? 1 : 0;
+}
+
+void CSystem::KeepState() {
+    if (keepHardwareState && !keepHardwareState()) stateLost = 1;
 }
 
 void CSystem::CloseHardware() {
@@ -191,7 +197,8 @@ int CSystem::RunBatch() {
     batchWrites = 0;
     ReadClocks();  // the chip object starts from the chip's present registers
     CPll* pll = pllManager->pll;
-    for (int i = 0; i < paramFile->entryCount && pll; ++i) {
+    // Once a write could not be kept, later entries would only widen the gap.
+    for (int i = 0; i < paramFile->entryCount && pll && !stateLost; ++i) {
         // An entry whose value gives no setting is not written: the write would only resend
         // the old image.
         const int kind = paramFile->entryKinds[i];

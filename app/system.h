@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/param_file.h"
@@ -49,6 +50,11 @@ public:
     // Chip writes the last RunBatch made (0: no entry gave a setting).
     int batchWrites = 0;
 
+    // Keeps the hardware's state after each read and write of the chip (the simulated board
+    // saves its file; null on real hardware); false when it could not. stateLost is then 1.
+    std::function<bool()> keepHardwareState;
+    int stateLost = 0;
+
     CDriver* driver;
     CCpuInfo* cpu;
     CPciBus* pciBus;
@@ -65,6 +71,7 @@ public:
 private:
     int Fail(const char* text);
     void NoteChipsetCause();
+    void KeepState();
 };
 
 extern CSystem* g_system;

@@ -1,5 +1,7 @@
 #include "platform/linux_os.h"
 
+#include "platform/named_lock.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -57,10 +59,7 @@ bool DeviceName(const char* path, std::string* name) {
 
 }  // namespace
 
-CLinuxOs::CLinuxOs() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    lockDirectory = runtime && *runtime ? runtime : "/tmp";
-}
+CLinuxOs::CLinuxOs() : lockDirectory(DefaultLockDirectory()) {}
 
 CLinuxOs::~CLinuxOs() {
     for (auto& [handle, object] : objects) {
@@ -92,15 +91,16 @@ CLinuxOs::Object* CLinuxOs::FindObject(Handle handle) {
     return it == objects.end() ? nullptr : &it->second;
 }
 
-std::string CLinuxOs::LockPath(const char* name) const {
-    std::string base = "pulsmark-mutex-";
-    for (const char* p = name; *p; ++p) base += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-    return lockDirectory + "/" + base + "-" + std::to_string(::getuid()) + ".lock";
-}
+std::string CLinuxOs::LockPath(const char* name) const { return NamedLockPath(lockDirectory, name); }
 
 Handle CLinuxOs::CreateMutexNamed(const char* name, BOOL /*initialOwner*/) {
-    // An advisory lock on a file: the kernel drops it when the holder ends, crashed or not.
     std::string path = LockPath(name);
+    if (sharedLock && sharedLock->Path() == path) {
+        // This process took the lock already (the launcher): the application owns it too.
+        SetLastError(ERROR_SUCCESS);
+        return AddObject(MutexObject{sharedLock->Share()});
+    }
+    // An advisory lock on a file: the kernel drops it when the holder ends, crashed or not.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));

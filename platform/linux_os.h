@@ -11,6 +11,8 @@
 #include "platform/os.h"
 #include "platform/service_manager.h"
 
+class CNamedLock;
+
 class CLinuxOs : public COs {
 public:
     CLinuxOs();
@@ -81,6 +83,8 @@ public:
     CServiceManager& Services() { return services; }
     // Where named mutexes live (one lock file per name). Default: the runtime directory.
     void SetLockDirectory(std::string directory) { lockDirectory = std::move(directory); }
+    // A named mutex lock this process holds already; CreateMutexNamed of its name gets it.
+    void ShareLock(const CNamedLock* lock) { sharedLock = lock; }
     // Entries "library!entry" that GetProcAddress reports missing.
     void RemoveEntry(const std::string& library, const std::string& entry);
     // How message boxes are shown; null means caption and text on stderr.
@@ -121,6 +125,7 @@ protected:
     std::set<std::string> missingEntries;
     MessagePresenter messagePresenter;
     std::string lockDirectory;
+    const CNamedLock* sharedLock = nullptr;
     std::string driverDirectory;
     std::string modulePath;
     DWORD priorityClass = NORMAL_PRIORITY_CLASS;

@@ -24,6 +24,7 @@ int CPll::ReadBlockIntoImage(unsigned waitMs) {
 
 int CPll::WriteImage(int count) {
     int sent = smbus ? smbus->WriteBlock(kPllAddress, 0, regs, count) : 0;
+    if (sent) ++writesSent;
     Os().Sleep(kBlockWaitMs);
     return sent != 0;
 }

@@ -47,6 +47,8 @@ public:
     float pcieMhz;
     int regCount;
     uint8_t regs[64];
+    // Register blocks sent to the chip so far (a read may send one: the byte-count fix-up).
+    int writesSent = 0;
 
 protected:
     // One block read from command 0 into regs (regCount set, 0 on failure) and the pause.

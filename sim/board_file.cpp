@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
+#include "platform/file_replace.h"
+#include "sim/json_member_text.h"
 #include "sim/json_util.h"
 #include "sim/lspci_text.h"
 
@@ -256,27 +257,37 @@ LoadedBoard LoadBoardFile(const std::string& path, CSimClock::Mode mode) {
     return loaded;
 }
 
-bool SaveBoardState(const CSimBoard& board, json document, const std::string& path, std::string* error) {
-    document["state"] = board.SaveState();
-    std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) {
-            *error = "cannot write " + temporary;
-            return false;
-        }
-        out << document.dump(2) << "\n";
-        out.flush();
-        if (!out) {
-            *error = "cannot write " + temporary;
-            std::remove(temporary.c_str());
-            return false;
-        }
+namespace {
+
+// The state as a member of a board file: indented one level, as "dump(2)" nests it.
+std::string StateText(const json& state) {
+    std::string text = state.dump(2);
+    std::string indented;
+    for (char c : text) {
+        indented += c;
+        if (c == '\n') indented += "  ";
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = "cannot replace " + path;
-        std::remove(temporary.c_str());
+    return indented;
+}
+
+}  // namespace
+
+bool SaveBoardState(const CSimBoard& board, const std::string& path, std::string* error) {
+    std::string text;
+    if (!ReadWholeFile(path, &text, error)) return false;
+    if (!json::parse(text, nullptr, false).is_object()) {
+        *error = path + " no longer holds a board (not a JSON object); its state was not kept";
         return false;
     }
-    return true;
+    std::string updated;
+    if (!SetTopLevelMember(text, "state", StateText(board.SaveState()), &updated)) {
+        *error = path + ": the \"state\" member cannot be replaced";
+        return false;
+    }
+    return ReplaceFile(path, updated, error);
+}
+
+bool SaveStateFile(const CSimBoard& board, const std::string& path, std::string* error) {
+    const json file = {{"board", board.name}, {"state", board.SaveState()}};
+    return ReplaceFile(path, file.dump(2) + "\n", error);
 }

@@ -47,7 +47,7 @@ void BuildFirmwareSection(const nlohmann::json& section, const BoardContext& con
 
 struct LoadedBoard {
     std::unique_ptr<CSimBoard> board;
-    nlohmann::json document;  // the file as read, its base unmerged (the state is written back into it)
+    nlohmann::json document;  // the file as read, its base unmerged
     std::string error;        // set when board is null
 };
 
@@ -64,6 +64,9 @@ std::string BoardDirectory(const std::string& path);
 LoadedBoard LoadBoardFile(const std::string& path, CSimClock::Mode mode);
 LoadedBoard BuildBoard(const nlohmann::json& document, const std::string& directory, CSimClock::Mode mode);
 
-// Writes document with the board's state in its "state" member to path, atomically
-// (a temporary file renamed over the old one). Returns false with a message on failure.
-bool SaveBoardState(const CSimBoard& board, nlohmann::json document, const std::string& path, std::string* error);
+// Keeps the board's state in the "state" member of the board file at path. Only that member's
+// text is replaced (the rest stays as its author wrote it), atomically. false with a message.
+bool SaveBoardState(const CSimBoard& board, const std::string& path, std::string* error);
+// Writes a state file of its own ({"board": name, "state": ...}) for a board whose file stays
+// as shipped. false with a message.
+bool SaveStateFile(const CSimBoard& board, const std::string& path, std::string* error);

@@ -2,6 +2,8 @@
 // and the multiplier and voltage codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -114,6 +116,23 @@ TEST(ParamFile, MissingFileOrNoHeaderFails) {
     std::string path = WriteTextFile(MakeTempDir(), "p.txt", "[PM-ICS952607]\nFSB = 200\n");
     EXPECT_EQ(unset.Read(path.c_str()), 0);
     EXPECT_EQ(unset.entryCount, 0);
+}
+
+// A parameter file is read up to 64 KiB: a device that never ends, or a FIFO nobody writes
+// to, gives the usual refusal instead of a run that never ends.
+TEST(ParamFile, ReadingIsBoundedAndNeverBlocks) {
+    CParamFile file = MakeReader();
+    EXPECT_EQ(file.Read("/dev/zero"), 0);
+    const std::string dir = MakeTempDir();
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(file.Read(fifo.c_str()), 0);
+
+    const std::string entry = "[PM-ICS952607]\nFSB = 201\n";
+    const std::string fits = std::string(64 * 1024 - entry.size(), '\n') + entry;
+    EXPECT_EQ(file.Read(WriteTextFile(dir, "fits.txt", fits).c_str()), 1);
+    EXPECT_FLOAT_EQ(file.fsb, 201.0f);
+    EXPECT_EQ(file.Read(WriteTextFile(dir, "long.txt", "\n" + fits).c_str()), 0);
 }
 
 struct CodeCase {

@@ -140,6 +140,22 @@ TEST(Report, WritesNothingToTheClockChip) {
     EXPECT_EQ(after.boardAfter["state"], state);
 }
 
+// A chip that returns a short block gets its byte count raised by the report's one read, as
+// by every read: the report says it was sent, and the board keeps it.
+TEST(Report, SaysWhenItsReadSentTheByteCountFixUp) {
+    json board;
+    std::string error;
+    const std::string directory = BoardsDirectory() + "/variants";
+    ASSERT_TRUE(ReadBoardDocument(directory + "/short-byte-count.json", &board, &error)) << error;
+    AbsolutizeBoardPaths(board, directory);
+    ReportRun first = JsonReport(board);
+    EXPECT_EQ(first.report["pll"]["writesSent"], 1);
+    EXPECT_EQ(first.report["pll"]["regCount"], 25);
+    ReportRun second = JsonReport(first.run.boardAfter);
+    EXPECT_EQ(second.report["pll"]["writesSent"], 0);  // the raised count was kept
+    EXPECT_EQ(JsonReport(LoadBuiltInBoard("default")).report["pll"]["writesSent"], 0);
+}
+
 TEST(Report, RefusedChipsetStillReportsItsHostBridge) {
     ReportRun r = JsonReport(ForeignChipsetBoard());
     ASSERT_FALSE(r.report.is_discarded());

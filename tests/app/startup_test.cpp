@@ -121,7 +121,8 @@ TEST(Startup, SecondInstanceEndsSilentlyBeforeTouchingTheDriver) {
 
     AppRunOptions options;
     options.lockDirectory = lockDir;
-    bool serviceCreated = true;
+    // The second copy ends before it builds the board or an OS layer over it.
+    bool serviceCreated = false;
     options.finished = [&serviceCreated](CLinuxOs& os) { serviceCreated = os.Services().Exists("pm"); };
     ::testing::internal::CaptureStderr();
     AppRun run = RunApp(DefaultBoard(), {"-log=" + lockDir + "/second.log"}, options);

@@ -127,9 +127,9 @@ TEST(BoardFile, StateIsWrittenBackAtomicallyAndReadAgain) {
     LoadedBoard first = BuildBoard(document, dir, CSimClock::Mode::Virtual);
     ASSERT_NE(first.board, nullptr) << first.error;
     first.board->Pci().Find(0, 31, 0)->SetByte(0x40, 0x81);
-    std::string path = dir + "/board.json";
+    std::string path = WriteTextFile(dir, "board.json", document.dump(2));
     std::string error;
-    ASSERT_TRUE(SaveBoardState(*first.board, document, path, &error)) << error;
+    ASSERT_TRUE(SaveBoardState(*first.board, path, &error)) << error;
 
     LoadedBoard second = LoadBoardFile(path, CSimClock::Mode::Virtual);
     ASSERT_NE(second.board, nullptr) << second.error;
@@ -141,7 +141,7 @@ TEST(BoardFile, UnwritableStateFileIsReportedAndTheOldFileKept) {
     std::string dir = MakeTempDir();
     CSimBoard board;
     std::string error;
-    EXPECT_FALSE(SaveBoardState(board, json::object(), dir + "/missing/board.json", &error));
+    EXPECT_FALSE(SaveBoardState(board, dir + "/missing/board.json", &error));
     EXPECT_FALSE(error.empty());
 }
 
