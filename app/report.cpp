@@ -269,7 +269,7 @@ ReportJson ReportPll(const CPllManager& m) {
     const PllChipRow* row = FindPllChip(m.chipId);
     ReportJson report = {{"chipId", Hex(m.chipId, 7)}, {"part", row ? row->part : "unknown"},
                          {"class", m.pll ? ClassName(m.pll, typeid(*m.pll)) : ""},
-                         {"muxSwitched", m.muxSwitched}};
+                         {"muxSwitched", m.muxSwitched}, {"muxRestoreFailed", m.muxRestoreFailed}};
     if (!m.pll) return report;
     const CPll& p = *m.pll;
     // What this run sent to the chip: a report's read sends the byte-count fix-up when the

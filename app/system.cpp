@@ -172,6 +172,10 @@ void CSystem::CloseHardware() {
     pllManager->Close();
     chipset->RestoreHiddenFunctions();
     driver->Close();
+    // Not a failure of the run, but the board is left other than it was found.
+    if (pllManager->muxRestoreFailed)
+        std::fprintf(stderr, "pulsmark: the SMBus multiplexer at 0x2D could not be switched back; the clock chip's "
+                             "branch of the bus stays switched in\n");
 }
 
 void CSystem::OpenLog(const char* path) {

@@ -37,38 +37,53 @@ int CPllManager::Initialize() {
         pll->smbus = smbus;
     }
 
-    if (pll->smbus) {
-        uint8_t value = 0;
-        if (!smbus->ReadByte(kPllAddress, 0, &value)) {
-            // Some boards hide the clock chip behind a multiplexer: switch it over and look again.
-            smbus->ReadByte(kMuxAddress, kMuxBankRegister, &savedMuxBank);
-            smbus->WriteByte(kMuxAddress, kMuxBankRegister, kMuxClockBank);
-            smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &savedMuxSwitch);
-            smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch == 0 ? 1 : 0);
-            if (!smbus->ReadByte(kPllAddress, 0, &value)) {
-                // What the read behind the switch met, not what putting the switch back met.
-                const std::string cause = LastFailureCause();
-                RestoreMux();
-                NoteFailureCause("the clock chip at 0x%02X answers neither on the bus nor behind the multiplexer at "
-                                 "0x%02X: %s",
-                                 kPllAddress, kMuxAddress, cause.c_str());
-                return 0;
-            }
-            muxSwitched = 1;
-        }
-    }
+    if (pll->smbus && !ProbeChip() && !SwitchMux()) return 0;
 
     pll->fsbMhz = cpuBusMhz;
     return pll->Init();
 }
 
+int CPllManager::ProbeChip() {
+    uint8_t value = 0;
+    return smbus->ReadByte(kPllAddress, 0, &value);
+}
+
+int CPllManager::SwitchMux() {
+    // Some boards hide the clock chip behind a multiplexer: switch it over and look again.
+    muxBankSaved = smbus->ReadByte(kMuxAddress, kMuxBankRegister, &savedMuxBank) != 0;
+    smbus->WriteByte(kMuxAddress, kMuxBankRegister, kMuxClockBank);
+    muxSwitchSaved = smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &savedMuxSwitch) != 0;
+    smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch == 0 ? 1 : 0);
+    if (ProbeChip()) {
+        muxSwitched = 1;
+        return 1;
+    }
+    // What the read behind the switch met, not what putting the switch back met.
+    const std::string cause = LastFailureCause();
+    RestoreMux();
+    // The multiplexer as it was found may have been switched by an earlier run whose restore
+    // failed, and the first probe met a bus held for a while: look once more.
+    if (ProbeChip()) return 1;
+    NoteFailureCause("the clock chip at 0x%02X answers neither on the bus nor behind the multiplexer at 0x%02X: %s",
+                     kPllAddress, kMuxAddress, cause.c_str());
+    return 0;
+}
+
 void CPllManager::RestoreMux() {
-    // The switch first, while its bank is still selected, then the bank register.
-    uint8_t discard = 0;
-    smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch);
-    smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &discard);
-    smbus->WriteByte(kMuxAddress, kMuxBankRegister, savedMuxBank);
-    smbus->ReadByte(kMuxAddress, kMuxBankRegister, &discard);
+    // The switch first, while its bank is still selected, then the bank register. A register
+    // whose old value could not be read is left alone; a write that does not stick is reported.
+    uint8_t readBack = 0;
+    if (muxSwitchSaved) {
+        smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, savedMuxSwitch);
+        if (!smbus->ReadByte(kMuxAddress, kMuxSwitchRegister, &readBack) || readBack != savedMuxSwitch)
+            muxRestoreFailed = 1;
+    }
+    if (muxBankSaved) {
+        smbus->WriteByte(kMuxAddress, kMuxBankRegister, savedMuxBank);
+        if (!smbus->ReadByte(kMuxAddress, kMuxBankRegister, &readBack) || readBack != savedMuxBank) muxRestoreFailed = 1;
+    }
+    if (!muxSwitchSaved || !muxBankSaved) muxRestoreFailed = 1;
+    if (muxRestoreFailed && logging) std::fprintf(log, "PLL multiplexer restore error\n");
 }
 
 int CPllManager::ReadChip() {

@@ -29,8 +29,14 @@ public:
     void Close();
 
 private:
+    // Whether the chip answers at its address now.
+    int ProbeChip();
+    // Switches the multiplexer to reach the chip; 1 when the chip answers.
+    int SwitchMux();
     // Puts the multiplexer registers back as they were before the switch.
     void RestoreMux();
+    bool muxBankSaved = false;
+    bool muxSwitchSaved = false;
 
 public:
 
@@ -44,4 +50,6 @@ public:
     int muxSwitched;
     uint8_t savedMuxBank;
     uint8_t savedMuxSwitch;
+    // 1 once a restore of the multiplexer did not stick (the board keeps it switched).
+    int muxRestoreFailed = 0;
 };

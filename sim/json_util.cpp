@@ -109,11 +109,13 @@ std::string ResolveBoardPath(const std::string& boardDirectory, const std::strin
 bool FitsWithin(uint64_t offset, uint64_t count, uint64_t size) { return offset <= size && count <= size - offset; }
 
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO nobody writes to reads as empty instead of blocking the run.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);

@@ -71,6 +71,7 @@ void BuildBusHolder(uint8_t address, const nlohmann::json& entry, const BoardCon
     }
     auto& device = context.board.Own(std::make_unique<CSimBusHolder>(context.board.Clock(), releaseNs));
     context.board.Smbus().Attach(address, &device);
+    context.board.AddStateful("smbus@" + SmbusAddressHex(address), &device);
 }
 
 }  // namespace

@@ -205,6 +205,32 @@ TEST(BoardState, BatchWhoseStateCannotBeKeptFails) {
     EXPECT_NE(r.errors.find("the board's state was not kept"), std::string::npos) << r.errors;
 }
 
+// A device on the clock chip's branch holds the bus for 2 s after power-on: the first run
+// cannot switch the multiplexer back and says so; a later run finds the multiplexer switched
+// and still reaches the chip through it.
+TEST(BoardState, FailedMultiplexerRestoreIsReportedAndTheNextRunFindsTheChip) {
+    const std::string dir = MakeTempDir();
+    const json board = {{"base", BoardsDirectory() + "/default.json"},
+                        {"smbus",
+                         {{"devices",
+                           {{{"address", "0x2d"},
+                             {"model", "smbus-mux"},
+                             {"devices",
+                              {{{"address", "0x69"}, {"model", "ics952607"}},
+                               {{"address", "0x53"}, {"model", "bus-holder"}, {"holdMs", 2000}}}}}}}}}};
+    const std::string path = WriteTextFile(dir, "board.json", board.dump(2));
+    LaunchResult first = Launch({"-report=" + dir + "/first.json", "-sim=" + path}, dir);
+    EXPECT_EQ(first.status, CMainApp::kFailed);
+    EXPECT_NE(first.errors.find("multiplexer at 0x2D could not be switched back"), std::string::npos) << first.errors;
+    EXPECT_EQ(json::parse(ReadWholeFile(dir + "/first.json"))["pll"]["muxRestoreFailed"], 1);
+
+    LaunchResult later = Launch({"-report=" + dir + "/later.json", "-sim=" + path}, dir);
+    EXPECT_EQ(later.status, 0) << later.errors;
+    const json report = json::parse(ReadWholeFile(dir + "/later.json"));
+    EXPECT_EQ(report["result"]["status"], "ready");
+    EXPECT_EQ(report["pll"]["regCount"], 25);
+}
+
 // The lock is taken before the board is read and let go after its state is saved: a second
 // copy in between ends at once and leaves the board file alone.
 TEST(BoardState, BoardIsReadAndSavedOnlyUnderTheLock) {
