@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "fuzz/smbus_board.h"
 #include "support/sim_rig.h"
 #include "pci/pci_bus.h"
 #include "pll/pll_manager.h"
@@ -11,14 +12,12 @@
 #include "smbus/smbus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const nlohmann::json board = LoadBuiltInBoard("default");
     static FILE* sink = std::fopen("/dev/null", "w");
     if (size < 1) return 0;
     // The first byte is the count the device announces, the rest its block.
-    nlohmann::json document = board;
-    document["smbus"]["devices"] = {{{"address", "0x69"}, {"model", "block-device"}, {"count", data[0]},
-                                     {"blocks", {{"0x00", HexBytes(data + 1, size - 1 < 255 ? size - 1 : 255)}}}}};
-    CSimRig rig(document);
+    CSimRig rig(SmbusFuzzBoard({{{"address", "0x69"}, {"model", "block-device"}, {"count", data[0]},
+                                     {"blocks", {{"0x00", HexBytes(data + 1, size - 1 < 255 ? size - 1 : 255)}}}}}),
+                    ".");
     CPciBus bus(&rig.Driver());
     bus.Enumerate();
     CSmbus smbus(&bus);

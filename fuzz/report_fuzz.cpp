@@ -46,7 +46,7 @@ struct Rig {
 template <size_t N>
 void Fill(char (&field)[N], const uint8_t*& data, size_t& size) {
     const size_t n = size < N - 1 ? size : N - 1;
-    std::memcpy(field, data, n);
+    if (n) std::memcpy(field, data, n);
     field[n] = 0;
     data += n;
     size -= n;

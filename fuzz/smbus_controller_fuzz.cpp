@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/smbus_board.h"
 #include "support/sim_rig.h"
 #include "smbus/smbus.h"
 #include "smbus/smbus_ali.h"
@@ -37,7 +38,7 @@ private:
 };
 
 struct Rig {
-    CSimRig board{LoadBuiltInBoard("default")};
+    CSimRig board{SmbusFuzzBoard({{{"address", "0x69"}, {"model", "ics952607"}}}), "."};
     CPciBus bus{&board.Driver()};
     CSmbus smbus{&bus};
     Rig() {
