@@ -82,7 +82,6 @@ void CPllManager::RestoreMux() {
         smbus->WriteByte(kMuxAddress, kMuxBankRegister, savedMuxBank);
         if (!smbus->ReadByte(kMuxAddress, kMuxBankRegister, &readBack) || readBack != savedMuxBank) muxRestoreFailed = 1;
     }
-    if (!muxSwitchSaved || !muxBankSaved) muxRestoreFailed = 1;
     if (muxRestoreFailed && logging) std::fprintf(log, "PLL multiplexer restore error\n");
 }
 

@@ -32,6 +32,7 @@ constexpr LayerRule kRules[] = {
     {"dmi", "platform hw cpu pci dmi"},
     {"app", "platform hw cpu pci smbus pll dmi app"},
     {"app/launcher", "platform hw cpu pci smbus pll dmi app driver sim"},
+    {"app/board_session", "platform hw cpu pci smbus pll dmi app driver sim"},  // the launcher's board
     {"app/main", "platform app ui"},
     {"ui/framework", "platform ui/framework"},
     {"ui", "platform app ui ui/framework"},
