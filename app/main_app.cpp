@@ -188,7 +188,7 @@ BOOL CMainApp::StartUp() {
     if (fileMode) {
         if (beginWaitCursor) beginWaitCursor();
         if (g_system->ReadParamFile(path)) {
-            g_system->RunBatch();
+            if (!g_system->RunBatch()) status = kFailed;
             if (g_system->batchWrites == 0)
                 std::fprintf(stderr, "pulsmark: %s: no FSB or AGP entry was applied; the clocks are unchanged\n", path);
         } else {

@@ -8,6 +8,7 @@
 #include "hw/failure_cause.h"
 #include "platform/os.h"
 #include "pll/chipset_pll_homes.h"
+#include "pll/pll_freq_table.h"
 
 CSystem* g_system = nullptr;
 
@@ -201,16 +202,40 @@ int CSystem::RunBatch() {
     batchWrites = 0;
     ReadClocks();  // the chip object starts from the chip's present registers
     CPll* pll = pllManager->pll;
+    int result = 1;
     // Once a write could not be kept, later entries would only widen the gap.
     for (int i = 0; i < paramFile->entryCount && pll && !stateLost; ++i) {
         // An entry whose value gives no setting is not written: the write would only resend
         // the old image.
         const int kind = paramFile->entryKinds[i];
-        const bool set = (kind == 3 && paramFile->fsb > 0 && pll->SetFsb(paramFile->fsb)) ||
-                         (kind == 4 && paramFile->agp > 0 && pll->SetAgp(paramFile->agp));
-        if (!set) continue;
-        WriteClocks();
-        ++batchWrites;
+        if (kind == 3 && paramFile->fsb > 0) {
+            if (const CPllFreqTable* table = FrequencyTableOf(pll)) result &= ApplyTableFsb(*table, paramFile->fsb);
+            else if (pll->SetFsb(paramFile->fsb)) WriteCounted();
+        } else if (kind == 4 && paramFile->agp > 0) {
+            if (pll->SetAgp(paramFile->agp)) WriteCounted();
+        } else if (kind == 5 && paramFile->pcie > 0) {
+            if (pll->SetPcie(paramFile->pcie)) WriteCounted();
+        }
     }
+    return result;
+}
+
+int CSystem::ApplyTableFsb(const CPllFreqTable& table, float fsb) {
+    // A frequency-table chip runs only the FSB of its rows: any other value is refused.
+    const int row = table.RowOfFsb(fsb);
+    if (row < 0) {
+        char value[32];
+        std::snprintf(value, sizeof(value), "%.2f", fsb);
+        const std::string text = std::string("FSB = ") + value + " MHz is no row of the " + chip.part +
+                                 "'s frequency table (" + table.FsbList() + " MHz); nothing was written";
+        ShowError(text.c_str(), kErrorCaption);
+        return 0;
+    }
+    if (pllManager->pll->SetFrequencyIndex(row)) WriteCounted();
     return 1;
+}
+
+void CSystem::WriteCounted() {
+    WriteClocks();
+    ++batchWrites;
 }

@@ -23,6 +23,8 @@ constexpr const char* kChipsetMismatch = "The chipset does not match";
 constexpr const char* kSmbusNotFound = "SMBus interface not found";
 constexpr const char* kPllNotFound = "PLL interface not found";
 
+class CPllFreqTable;
+
 class CSystem {
 public:
     // chipId: the clock chip this run drives (the -pll= choice).
@@ -72,6 +74,10 @@ private:
     int Fail(const char* text);
     void NoteChipsetCause();
     void KeepState();
+    // The batch FSB entry of a frequency-table chip: the row of that FSB, or a refusal.
+    int ApplyTableFsb(const CPllFreqTable& table, float fsb);
+    // One batch write, counted.
+    void WriteCounted();
 };
 
 extern CSystem* g_system;

@@ -9,7 +9,9 @@
 #include "pll/pll_chipset_config.h"
 #include "pll/pll_chipset_io.h"
 #include "pll/pll_direct_ratio.h"
+#include "pll/pll_freq_table.h"
 #include "pll/pll_ics952607.h"
+#include "pll/pll_ics_mn_chips.h"
 #include "pll/pll_word_access.h"
 
 namespace {
@@ -18,22 +20,22 @@ template <class T> CPll* Make() { return new (std::nothrow) T; }
 
 // Chips whose class is not written yet are driven as a plain CPll (read and logged raw).
 constexpr PllChipRow kPllChips[] = {
-    {0x1924801, "ICS924801", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1924802, "ICS924802", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1950211, "ICS950211", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1950220, "ICS950220", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1950224, "ICS950224", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1950403, "ICS950403", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1950405, "ICS950405", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1950813, "ICS950813", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1951001, "ICS951001", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1951402, "ICS951402", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1951412, "ICS951412", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1951416, "ICS951416", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1952001, "ICS952001", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1924801, "ICS924801", PllBus::Smbus, "CPllIcs924801", Make<CPllIcs924801>},
+    {0x1924802, "ICS924802", PllBus::Smbus, "CPllIcs924802", Make<CPllIcs924802>},
+    {0x1950211, "ICS950211", PllBus::Smbus, "CPllIcs950211", Make<CPllIcs950211>},
+    {0x1950220, "ICS950220", PllBus::Smbus, "CPllIcs950220", Make<CPllIcs950220>},
+    {0x1950224, "ICS950224", PllBus::Smbus, "CPllIcs950224", Make<CPllIcs950224>},
+    {0x1950403, "ICS950403", PllBus::Smbus, "CPllIcs950403", Make<CPllIcs950403>},
+    {0x1950405, "ICS950405", PllBus::Smbus, "CPllIcs950405", Make<CPllIcs950405>},
+    {0x1950813, "ICS950813", PllBus::Smbus, "CPllIcs950813", Make<CPllIcs950813>},
+    {0x1951001, "ICS951001", PllBus::Smbus, "CPllIcs951001", Make<CPllIcs951001>},
+    {0x1951402, "ICS951402", PllBus::Smbus, "CPllIcs951402", Make<CPllIcs951402>},
+    {0x1951412, "ICS951412", PllBus::Smbus, "CPllIcs951412", Make<CPllIcs951412>},
+    {0x1951416, "ICS951416", PllBus::Smbus, "CPllIcs951416", Make<CPllIcs951416>},
+    {0x1952001, "ICS952001", PllBus::Smbus, "CPllIcs952001", Make<CPllIcs952001>},
     {0x1952607, "ICS952607", PllBus::Smbus, "CPllIcs952607", Make<CPllIcs952607>},
-    {0x1952618, "ICS952618", PllBus::Smbus, "CPll", Make<CPll>},
-    {0x1954119, "ICS954119", PllBus::Smbus, "CPll", Make<CPll>},
+    {0x1952618, "ICS952618", PllBus::Smbus, "CPllIcs952618", Make<CPllIcs952618>},
+    {0x1954119, "ICS954119", PllBus::Smbus, "CPllIcs954119", Make<CPllIcs954119>},
     {0x2360408, "2360408", PllBus::Smbus, "CPll2360408", Make<CPll2360408>},
     {0x2360802, "2360802", PllBus::Smbus, "CPll2360802", Make<CPll2360802>},
     {0x2560266, "2560266", PllBus::Smbus, "CPll2560266", Make<CPll2560266>},

@@ -1,6 +1,7 @@
 // Clock generator chips and the SMBus multiplexer in front of them.
 #include "sim/board_file.h"
 #include "sim/ics952607_chip.h"
+#include "sim/ics_mn_chip.h"
 #include "sim/json_util.h"
 #include "sim/smbus_address_text.h"
 #include "sim/smbus_mux.h"
@@ -9,28 +10,43 @@ namespace {
 
 std::string StateKey(uint8_t address) { return "smbus@" + SmbusAddressHex(address); }
 
-// {"address": "0x69", "model": "ics952607", "latchedFsbMhz": 200, "registers": "ff ff ...",
-//  "byteCount": 25, "byteCountFixed": false}: registers overwrite the power-on image from
-//  byte 0, byteCount byte 8; a fixed byte count ignores writes.
-void BuildIcs952607(uint8_t address, const nlohmann::json& entry, const BoardContext& context) {
+// The members every ICS chip takes: registers overwrite the power-on image from byte 0,
+// byteCount the byte-count register, byteCountFixed makes writes to it ignored.
+void SetUpIcsChip(CIcsBlockChip& chip, uint8_t address, const nlohmann::json& entry, const BoardContext& context) {
     const std::string where = "smbus " + StateKey(address);
     CSimBoard& board = context.board;
-    double latched = JsonNumberOr(entry, "latchedFsbMhz", board.FsbMhz(), where);
-    if (!(latched > 0 && latched <= 1000)) throw CBoardError(where + ".latchedFsbMhz: expected 0 to 1000 MHz");
-    auto& chip = board.Own(std::make_unique<CIcs952607Chip>(&board, latched));
     if (auto it = entry.find("registers"); it != entry.end()) {
         std::vector<uint8_t> bytes = JsonBytes(*it, where + ".registers");
-        if (bytes.size() > CIcs952607Chip::kRegisterCount) throw CBoardError(where + ".registers: more than 32 bytes");
+        if (bytes.size() > CIcsBlockChip::kRegisterCount) throw CBoardError(where + ".registers: more than 32 bytes");
         for (size_t i = 0; i < bytes.size(); ++i) chip.SetRegister(static_cast<int>(i), bytes[i]);
     }
     if (entry.contains("byteCount")) {
         uint64_t count = JsonUnsigned(entry["byteCount"], where + ".byteCount");
         if (count > 0xFF) throw CBoardError(where + ".byteCount: one byte");
-        chip.SetRegister(8, static_cast<uint8_t>(count));
+        chip.SetRegister(chip.CountByte(), static_cast<uint8_t>(count));
     }
     chip.SetByteCountFixed(JsonBoolOr(entry, "byteCountFixed", false, where));
     board.Smbus().Attach(address, &chip);
     board.AddStateful(StateKey(address), &chip);
+}
+
+// {"address": "0x69", "model": "ics952607", "latchedFsbMhz": 200, "registers": "ff ff ...",
+//  "byteCount": 25, "byteCountFixed": false}
+void BuildIcs952607(uint8_t address, const nlohmann::json& entry, const BoardContext& context) {
+    const std::string where = "smbus " + StateKey(address);
+    CSimBoard& board = context.board;
+    double latched = JsonNumberOr(entry, "latchedFsbMhz", board.FsbMhz(), where);
+    if (!(latched > 0 && latched <= 1000)) throw CBoardError(where + ".latchedFsbMhz: expected 0 to 1000 MHz");
+    SetUpIcsChip(board.Own(std::make_unique<CIcs952607Chip>(&board, latched)), address, entry, context);
+}
+
+// {"address": "0x69", "model": "ics954119", "registers": ..., "byteCount": ..., "byteCountFixed": ...}
+SmbusModelFactory IcsChipBuilder(const IcsChipModel& model) {
+    return [&model](uint8_t address, const nlohmann::json& entry, const BoardContext& context) {
+        auto& chip = context.board.Own(std::make_unique<CIcsMnChip>(&context.board, model));
+        SetUpIcsChip(chip, address, entry, context);
+        chip.LatchStraps();
+    };
 }
 
 // {"address": "0x2d", "model": "smbus-mux", "bank": 0, "switch": 0, "branchBit": 1,
@@ -71,5 +87,7 @@ void BuildMux(uint8_t address, const nlohmann::json& entry, const BoardContext& 
 
 void RegisterClockChipModels(CModelRegistry& registry) {
     registry.smbus["ics952607"] = BuildIcs952607;
+    for (const IcsChipModel* model = IcsChipModelsBegin(); model != IcsChipModelsEnd(); ++model)
+        registry.smbus[model->name] = IcsChipBuilder(*model);
     registry.smbus["smbus-mux"] = BuildMux;
 }

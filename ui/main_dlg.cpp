@@ -6,6 +6,7 @@
 #include "app/raised_priority.h"
 #include "app/system.h"
 #include "platform/os.h"
+#include "pll/pll_freq_table.h"
 #include "ui/about_dlg.h"
 #include "ui/framework/dc.h"
 #include "ui/framework/resources.h"
@@ -102,6 +103,18 @@ float MemoryClock(float fsb, float multiplier) {
 
 CPll* CurrentPll() { return g_system && g_system->pllManager ? g_system->pllManager->pll : nullptr; }
 
+namespace {
+// The table of a frequency-table chip: its FSB slider steps through the rows.
+const CPllFreqTable* CurrentTable() { return FrequencyTableOf(CurrentPll()); }
+
+// A chip without an AGP output tells no AGP divider and no AGP clock.
+bool AgpAbsent() {
+    CPll* pll = CurrentPll();
+    return pll && pll->agpMhz < 0 && pll->GetAgpDivider() < 0;
+}
+constexpr const char* kNotAvailable = "n/a";
+}  // namespace
+
 std::string FormatMhz(float mhz) { return FormatFixed(mhz, 2, 5); }
 
 int DialValueFor(float mhz) { return TruncateToInt(double(mhz) + 0.5); }
@@ -129,8 +142,11 @@ BOOL CMainDlg::OnInitDialog() {
 
     CPll* pll = CurrentPll();
     fsbSlider.Init();
-    fsbSlider.SetRange(TruncateToInt(2.0 * (pll ? pll->GetFsbMin() : -1.0f)),
-                       TruncateToInt(2.0 * (pll ? pll->GetFsbMax() : -1.0f)));
+    if (const CPllFreqTable* table = CurrentTable())
+        fsbSlider.SetRange(0, table->rowCount - 1);
+    else
+        fsbSlider.SetRange(TruncateToInt(2.0 * (pll ? pll->GetFsbMin() : -1.0f)),
+                           TruncateToInt(2.0 * (pll ? pll->GetFsbMax() : -1.0f)));
     agpSlider.Init();
     agpSlider.SetRange(TruncateToInt(2.0 * (pll ? pll->GetAgpMin() : -1.0f)),
                        TruncateToInt(2.0 * (pll ? pll->GetAgpMax() : -1.0f)));
@@ -163,7 +179,8 @@ CMainDlg::Clocks CMainDlg::ReadClocks() const {
 }
 
 void CMainDlg::ShowClock(int textId, CDialCtrl& gauge, float mhz) {
-    SetDlgItemText(textId, FormatMhz(mhz));
+    const bool absent = &gauge == &agpGauge && AgpAbsent();
+    SetDlgItemText(textId, absent ? kNotAvailable : FormatMhz(mhz));
     gauge.SetValue(DialValueFor(mhz));
     gauge.Invalidate(FALSE_);
 }
@@ -192,10 +209,11 @@ void CMainDlg::UpdateAll() {
         {IDC_CURRENT_PCI, IDC_SELECTED_PCI, pciGauge, c.pci},
     };
     for (const Row& row : rows) {
-        SetDlgItemText(row.currentId, FormatMhz(row.mhz));
+        SetDlgItemText(row.currentId, &row.gauge == &agpGauge && AgpAbsent() ? kNotAvailable : FormatMhz(row.mhz));
         ShowClock(row.selectedId, row.gauge, row.mhz);
     }
-    fsbSlider.SetPos(SliderPositionFor(c.fsb));
+    const CPllFreqTable* table = CurrentTable();
+    fsbSlider.SetPos(table ? table->tableIndex : SliderPositionFor(c.fsb));
     agpSlider.SetPos(SliderPositionFor(c.agp));
 }
 
@@ -240,8 +258,15 @@ void CMainDlg::StepFsb(int delta) {
     const int p = fsbSlider.pos + delta;
     if (p > fsbSlider.maxPos || p < fsbSlider.minPos) return;
     fsbSlider.SetPos(p);
-    if (CPll* pll = CurrentPll()) pll->SetFsb(p * 0.5f);
+    SelectFsb(p);
     UpdateSelected();
+}
+
+void CMainDlg::SelectFsb(int position) {
+    CPll* pll = CurrentPll();
+    if (!pll) return;
+    if (CurrentTable()) pll->SetFrequencyIndex(position);
+    else pll->SetFsb(position * 0.5f);
 }
 
 void CMainDlg::StepAgp(int delta) {
@@ -261,17 +286,19 @@ void CMainDlg::OnHScroll(UINT code, UINT position, CWnd* sender) {
     QWidget* from = sender ? sender->GetSafeHwnd() : nullptr;
     CPll* pll = CurrentPll();
     if (from && from == fsbSlider.GetSafeHwnd()) {
-        if (pll) pll->SetFsb(fsbSlider.pos * 0.5f);
+        SelectFsb(fsbSlider.pos);
         UpdateSelected();
     }
     if (from && from == agpSlider.GetSafeHwnd()) {
         if (pll) pll->SetAgp(agpSlider.pos * 0.5f);
         UpdateSelected();
     } else if (from && from == fsbGauge.GetSafeHwnd()) {
-        if (pll) pll->SetFsb(static_cast<float>(fsbGauge.value));
+        const CPllFreqTable* table = CurrentTable();
+        if (table) SelectFsb(table->NearestRow(static_cast<float>(fsbGauge.value)));
+        else if (pll) pll->SetFsb(static_cast<float>(fsbGauge.value));
         UpdateSelected();
         // The chip may have limited the value: the slider shows what it took.
-        fsbSlider.SetPos(SliderPositionFor(pll ? pll->fsbMhz : -1.0f));
+        fsbSlider.SetPos(table ? table->tableIndex : SliderPositionFor(pll ? pll->fsbMhz : -1.0f));
     }
     CDialog::OnHScroll(code, position, sender);
 }

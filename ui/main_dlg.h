@@ -53,6 +53,8 @@ private:
     Clocks ReadClocks() const;
     void ShowClock(int textId, CDialCtrl& gauge, float mhz);
     void StepFsb(int delta);
+    // The FSB of a slider position: half MHz steps, or a row of a frequency-table chip.
+    void SelectFsb(int position);
     void StepAgp(int delta);
 };
 

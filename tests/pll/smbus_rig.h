@@ -8,6 +8,7 @@
 
 #include "pci/pci_bus.h"
 #include "sim/ics952607_chip.h"
+#include "sim/ics_mn_chip.h"
 #include "sim/smbus_mux.h"
 #include "smbus/smbus.h"
 #include "support/test_support.h"
@@ -53,13 +54,22 @@ public:
         if (auto* chip = dynamic_cast<CIcs952607Chip*>(FindDevice(0x69))) return *chip;
         throw std::runtime_error("no clock chip on this board");
     }
+    // Any ICS chip model at 0x69.
+    CIcsBlockChip& BlockChip() {
+        if (auto* chip = dynamic_cast<CIcsBlockChip*>(FindDevice(0x69))) return *chip;
+        throw std::runtime_error("no clock chip on this board");
+    }
+    CIcsMnChip& IcsChip() {
+        if (auto* chip = dynamic_cast<CIcsMnChip*>(FindDevice(0x69))) return *chip;
+        throw std::runtime_error("no ICS chip model at 0x69");
+    }
     CSmbusMux& Mux() {
         if (auto* mux = dynamic_cast<CSmbusMux*>(FindDevice(0x2D))) return *mux;
         throw std::runtime_error("no multiplexer on this board");
     }
     int BlockWrites() {
         int n = 0;
-        for (const auto& t : Chip().Transfers()) n += !t.read;
+        for (const auto& t : BlockChip().Transfers()) n += !t.read;
         return n;
     }
 
