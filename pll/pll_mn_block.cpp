@@ -114,9 +114,13 @@ int CPllMnBlock::ReadWithRepair() {
 
 int CPllMnBlock::ReadRegisters() {
     if (!ReadWithRepair()) return 0;
+    Decode();
+    return 1;
+}
+
+void CPllMnBlock::Decode() {
     DecodeRegisters();
     UpdateClocks();
-    return 1;
 }
 
 void CPllMnBlock::DecodeRegisters() {

@@ -82,6 +82,9 @@ public:
     float GetAgpMax() override;
     int SetFsb(float mhz) override;
 
+    // Fields and clocks from the image in regs, as a read leaves it.
+    void Decode();
+
     const MnBlockSpec& spec;
 
     int controlBit;
