@@ -13,6 +13,7 @@
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
 #include "pll/driven_chip.h"
+#include "pll/pll_freq_table.h"
 #include "pll/pll_manager.h"
 #include "smbus/smbus.h"
 
@@ -22,8 +23,6 @@ constexpr const char* kDriverErrorCaption = "Driver Error";
 constexpr const char* kChipsetMismatch = "The chipset does not match";
 constexpr const char* kSmbusNotFound = "SMBus interface not found";
 constexpr const char* kPllNotFound = "PLL interface not found";
-
-class CPllFreqTable;
 
 class CSystem {
 public:

@@ -6,7 +6,6 @@
 #include "app/raised_priority.h"
 #include "app/system.h"
 #include "platform/os.h"
-#include "pll/pll_freq_table.h"
 #include "ui/about_dlg.h"
 #include "ui/framework/dc.h"
 #include "ui/framework/resources.h"
