@@ -1,5 +1,5 @@
-// Every built-in board (boards/ and boards/variants/ of the source tree) builds and carries a
-// whole report run to a verdict: a new board file is checked by being there.
+// Every built-in board (boards/, boards/variants/ and boards/chips/ of the source tree) builds
+// and carries a whole report run to a verdict: a new board file is checked by being there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ void PrintTo(const BoardFile& b, std::ostream* os) { *os << b.name; }
 
 std::vector<BoardFile> BuiltInBoardFiles() {
     std::vector<BoardFile> files;
-    for (const char* folder : {"", "/variants"}) {
+    for (const char* folder : {"", "/variants", "/chips"}) {
         for (const auto& entry : fs::directory_iterator(BoardsDirectory() + folder)) {
             if (entry.path().extension() != ".json") continue;
             files.push_back({entry.path().stem().string(), entry.path().string()});
