@@ -63,13 +63,17 @@ TEST_P(IcsMnChips, DecodeTheBlockAsTheChipRunsIt) {
     EXPECT_NEAR(pll->fsbMhz, c.fsb, 0.01);
     EXPECT_NEAR(pll->agpMhz, c.agp, 0.01);
     EXPECT_NEAR(pll->pciMhz, c.pci, 0.01);
-    if (c.pcie > 0) EXPECT_NEAR(pll->pcieMhz, c.pcie, 0.01);
+    if (c.pcie > 0) {
+        EXPECT_NEAR(pll->pcieMhz, c.pcie, 0.01);
+    }
     EXPECT_EQ(pll->GetAgpDivider(), c.agpDivider);
     // What the class decodes is what the chip puts out.
     const IcsChipOutputs& out = rig->IcsChip().Outputs();
     EXPECT_NEAR(pll->fsbMhz, out.fsbMhz, 0.01);
     EXPECT_NEAR(rig->Board().FsbMhz(), out.fsbMhz, 1e-9);
-    if (out.agpMhz > 0) EXPECT_NEAR(pll->agpMhz, out.agpMhz, 0.01);
+    if (out.agpMhz > 0) {
+        EXPECT_NEAR(pll->agpMhz, out.agpMhz, 0.01);
+    }
     EXPECT_NEAR(pll->pciMhz, out.pciMhz, 0.01);
 }
 
@@ -97,7 +101,9 @@ TEST_P(IcsMnChips, FsbChangeReachesTheChipAndTheBoard) {
     const float agpBefore = pll->agpMhz;
     ASSERT_EQ(pll->SetFsb(c.fsbTarget), 1);
     EXPECT_NEAR(pll->fsbMhz, c.fsbTarget, 0.6f) << "the nearest setting";
-    if (pll->GetAgpDivider() == 255) EXPECT_FLOAT_EQ(pll->agpMhz, agpBefore) << "AGP does not follow the VCO";
+    if (pll->GetAgpDivider() == 255) {
+        EXPECT_FLOAT_EQ(pll->agpMhz, agpBefore) << "AGP does not follow the VCO";
+    }
     const float programmed = pll->fsbMhz;
     ASSERT_EQ(pll->WriteRegisters(), 1);
 
@@ -108,7 +114,9 @@ TEST_P(IcsMnChips, FsbChangeReachesTheChipAndTheBoard) {
     for (int i = 0; i < pll->regCount; ++i) {
         const bool mayChange = i == 10 || i == 11 || i == 12 ||
                                std::find(c.written.begin(), c.written.end(), i) != c.written.end();
-        if (!mayChange) EXPECT_EQ(chip.Register(i), before[i]) << "byte " << i;
+        if (!mayChange) {
+            EXPECT_EQ(chip.Register(i), before[i]) << "byte " << i;
+        }
     }
     // The next read sees what was written.
     ASSERT_EQ(pll->ReadRegisters(), 1);
