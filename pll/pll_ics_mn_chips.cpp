@@ -216,8 +216,8 @@ int CPllIcs951416::SetPcie(float mhz) {
 
 void CPllIcs951416::EncodeRegisters() {
     CPllMnBlock::EncodeRegisters();
-    // Bit 7 of byte 0 goes with the control bit: the two VCOs run from the registers.
-    if (controlBit == 0) regs[0] |= 0x80;
+    // Bit 7 of byte 0 too: the two VCOs run from the registers.
+    regs[0] |= 0x80;
     EncodeMn(spec.layout, vco2M, vco2N, &regs[kVco2MByte], &regs[kVco2NByte]);
 }
 
