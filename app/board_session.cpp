@@ -27,6 +27,7 @@ bool CBoardSession::Open(int* status) {
     *status = CMainApp::kFailed;
     if (lock.Status() == CNamedLock::kTaken) {
         // The running copy owns the board: not even its file is read.
+        std::fprintf(stderr, "%s\n", kAlreadyRunningNotice);
         *status = CMainApp::kAlreadyRunning;
         return false;
     }

@@ -17,7 +17,7 @@ public:
     CBoardSession(std::string boardArgument, const std::string& lockDirectory, CSimClock::Mode mode);
 
     // Takes the lock and builds the board; false with the exit status to end with (a message
-    // is on stderr, except when another copy runs).
+    // is on stderr, also when another copy runs).
     bool Open(int* status);
 
     CSimBoard& Board() { return *loaded.board; }
