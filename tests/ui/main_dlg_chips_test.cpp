@@ -100,4 +100,34 @@ TEST(MainDialogOnChips, SlidersTakeTheChipsLimits) {
     EXPECT_NEAR(d.board.rig.Board().agpMhz, 71.5, 0.7);
 }
 
+// The chips of the other families at 0x69: "Get Values" shows the chip's FSB, and an FSB moved
+// with the slider's button reaches the chip and the board.
+struct FamilyChip {
+    const char* model;
+    PllChipId id;
+};
+void PrintTo(const FamilyChip& c, std::ostream* os) { *os << c.model; }
+
+class MainDialogOnFamilyChips : public ::testing::TestWithParam<FamilyChip> {};
+
+TEST_P(MainDialogOnFamilyChips, ShowsTheChipsFsbAndWritesANewOne) {
+    DialogOnChip d(GetParam().model, GetParam().id);
+    d.Click(IDC_GET_VALUES);
+    CPll* pll = d.board.system->pllManager->pll;
+    const float before = pll->fsbMhz;
+    ASSERT_GT(before, 0.0f);
+    EXPECT_EQ(d.Text(IDC_CURRENT_FSB), FormatMhz(before));
+    d.Click(IDC_FSB_UP, 20);  // 10 MHz up
+    d.Click(IDC_SET_VALUES);
+    EXPECT_GT(pll->fsbMhz, before + 1.0f);
+    EXPECT_NEAR(d.board.rig.Board().FsbMhz(), pll->fsbMhz, 0.6);
+    EXPECT_EQ(d.Text(IDC_CURRENT_FSB), FormatMhz(pll->fsbMhz));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainDialogOnFamilyChips,
+                         ::testing::Values(FamilyChip{"clock-2360408", 0x2360408}, FamilyChip{"clock-2360802", 0x2360802},
+                                           FamilyChip{"clock-2560266", 0x2560266}, FamilyChip{"clock-2862410", 0x2862410},
+                                           FamilyChip{"clock-3283300", 0x3283300}, FamilyChip{"clock-3283460", 0x3283460},
+                                           FamilyChip{"clock-3283470", 0x3283470}, FamilyChip{"clock-4000115", 0x4000115}));
+
 }  // namespace
