@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+CPll2660850::CPll2660850() {
+    agpMhz = -1.0f;  // no AGP output
+}
+
 int CPll2660850::Init() {
     std::memset(regs, 0, sizeof(regs));
     if (!ReadBlockIntoImage()) return 0;

@@ -6,6 +6,7 @@
 
 class CPll2660850 : public CPll {
 public:
+    CPll2660850();
     int ReadRegisters() override;
     int WriteRegisters() override;
     float GetFsbMin() override;

@@ -30,8 +30,10 @@ float Clamp(float value, float low, float high) { return value < low ? low : val
 }  // namespace
 
 CPll2862410::CPll2862410()
-    : m1(0), n1(0), m2(0), n2(0), n3(0), m3(0), fsbDivider(2), pcieSource(0), pcieDivider(0), vco1Mhz(0),
-      vco2Mhz(0), vco3Mhz(0), lastFsbMhz(0) {}
+    : m1(0), n1(0), m2(0), n2(0), n3(0), m3(0), fsbDivider(2), pcieSource(0), pcieDivider(0), vco1Mhz(0), vco2Mhz(0),
+      vco3Mhz(0), lastFsbMhz(0) {
+    agpMhz = -1.0f;  // no AGP output
+}
 
 int CPll2862410::ReadRegisters() {
     regCount = kRegisterCount;

@@ -32,7 +32,9 @@ bool ValidBank(int bank) { return bank == 1 || bank == 2; }
 }  // namespace
 
 CPll4000115::CPll4000115()
-    : baseCode(-1), baseMhz(0), stepMhz(0), fsbBank(0), pcieBank(0), fsbN{0, 0, 0}, pcieN{0, 0, 0} {}
+    : baseCode(-1), baseMhz(0), stepMhz(0), fsbBank(0), pcieBank(0), fsbN{0, 0, 0}, pcieN{0, 0, 0} {
+    agpMhz = -1.0f;  // no AGP output
+}
 
 int CPll4000115::ReadRegisters() {
     if (!ReadBlockIntoImage()) return 0;

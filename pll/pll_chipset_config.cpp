@@ -184,7 +184,9 @@ float CPll5000020::GetAgpMax() { return 120.0f; }
 // ---- 0x5000041 ----
 
 CPll5000041::CPll5000041()
-    : fsbM(0), fsbN(0), postDivider(0), pcieM(0), pcieN(0), fsbRefMhz(0), pcieRefMhz(0), lastFsbMhz(0) {}
+    : fsbM(0), fsbN(0), postDivider(0), pcieM(0), pcieN(0), fsbRefMhz(0), pcieRefMhz(0), lastFsbMhz(0) {
+    agpMhz = -1.0f;  // no AGP output
+}
 
 void CPll5000041::UpdateClocks() {
     if (fsbM > 0) fsbMhz = static_cast<float>(fsbN * static_cast<double>(fsbRefMhz) / 4 / fsbM / (1 << postDivider));

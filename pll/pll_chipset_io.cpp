@@ -195,7 +195,9 @@ namespace {
 constexpr double k5000040FsbRef = 387.5 / 2;
 }
 
-CPll5000040::CPll5000040() : pcieRefMhz(0), pcieM(0), pcieN(0) {}
+CPll5000040::CPll5000040() : pcieRefMhz(0), pcieM(0), pcieN(0) {
+    agpMhz = -1.0f;  // no AGP output
+}
 
 int CPll5000040::Init() {
     CPllChipsetIo::Init();

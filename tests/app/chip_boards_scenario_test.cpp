@@ -1,7 +1,8 @@
 // Every clock chip beyond the ICS952607 through the whole program, on its built-in board:
 // a batch run moves the FSB, the board keeps the new clock, and the next run's report reads it
-// back; the chips inside the chipset also leave their register dumps in the log, and are refused
-// on a chipset they do not live in.
+// back; a PCI Express entry moves the PCI Express clock of the chips that set one; the chips
+// inside the chipset also leave their register dumps in the log, and are refused on a chipset
+// they do not live in.
 #include <gtest/gtest.h>
 
 #include "app/system.h"
@@ -63,6 +64,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ChipBoard{"0x5000035", "pll-0x5000035", 211.909},
                       ChipBoard{"0x5000040", "pll-0x5000040", 211.914},
                       ChipBoard{"0x5000041", "pll-0x5000041", 212.5}));
+
+// "PCIE = 110" on every chip that sets a PCI Express clock: the batch run moves the board's
+// PCI Express clock and leaves its FSB, and the next run's chip object starts from it.
+struct PcieBoard {
+    const char* chip;   // -pll= value
+    const char* board;  // built-in board, relative to boards/
+    double pcieAfter;   // what the board's PCI Express clock runs after "PCIE = 110"
+};
+void PrintTo(const PcieBoard& c, std::ostream* os) { *os << c.chip; }
+
+class PcieBoardScenario : public ::testing::TestWithParam<PcieBoard> {};
+
+TEST_P(PcieBoardScenario, BatchMovesThePciExpressClockAndTheNextRunStartsThere) {
+    const PcieBoard& c = GetParam();
+    const json board = BuiltIn(c.board);
+    const double fsbBefore = CSimRig(board, BoardsDirectory()).Board().FsbMhz();
+    const std::string dir = MakeTempDir();
+    PllChipId id = 0;
+    ASSERT_TRUE(ParsePllChoice(c.chip, &id));
+    const std::string section = DescribeChip(id).sectionHeader;
+    const std::string params = WriteTextFile(dir, "clocks.txt", section + "\nPCIE = 110\n");
+    AppRun batch = RunApp(board, {std::string("-pll=") + c.chip, "-file=" + params});
+    ASSERT_TRUE(batch.messages.empty()) << batch.messages[0].text;
+    EXPECT_EQ(batch.status, 0);
+
+    CSimRig next(batch.boardAfter, batch.directory);
+    EXPECT_NEAR(next.Board().pcieMhz, c.pcieAfter, 0.01);
+    EXPECT_NEAR(next.Board().FsbMhz(), fsbBefore, 0.3) << "a PCI Express entry leaves the FSB";
+
+    float pcieRead = -1.0f;
+    AppRunOptions options;
+    options.dialog = [&pcieRead] {
+        g_system->ReadClocks();
+        pcieRead = g_system->pllManager->pll->pcieMhz;
+    };
+    AppRun again = RunApp(batch.boardAfter, {std::string("-pll=") + c.chip}, options);
+    ASSERT_TRUE(again.messages.empty()) << again.messages[0].text;
+    EXPECT_NEAR(pcieRead, c.pcieAfter, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, PcieBoardScenario,
+                         ::testing::Values(PcieBoard{"ics951416", "chips/ics951416", 110.030},       // its second VCO
+                                           PcieBoard{"0x2862410", "variants/pll-0x2862410", 110.0},  // PLL 2 / 3
+                                           PcieBoard{"0x4000115", "variants/pll-0x4000115", 110.0},  // N 165 x 2/3
+                                           PcieBoard{"0x5000040", "pll-0x5000040", 110.045},   // N 986 x 6.25 / M 56
+                                           PcieBoard{"0x5000041", "pll-0x5000041", 110.088}),  // N 251 x 25 / M 57
+                         [](const auto& info) { return std::string(info.param.chip); });
 
 struct DumpCase {
     const char* chip;
