@@ -39,7 +39,8 @@ void OutDword(uint32_t port, uint32_t value) {
 
 }  // namespace
 
-CPllChipsetIo::CPllChipsetIo() : pllBase(0), acpiBase(0), fsbM(0), fsbN(0), lastFsbMhz(0), loaded{0, 0, 0, 0} {}
+CPllChipsetIo::CPllChipsetIo()
+    : pllBase(0), acpiBase(0), fsbM(0), fsbN(0), lastFsbMhz(0), loaded{0, 0, 0, 0}, loadedFsbM(0), loadedFsbN(0) {}
 
 int CPllChipsetIo::Init() {
     pllBase = pciBus->ReadConfig(0, 1, 0, kPllBaseRegister) & kIoBaseMask;
@@ -79,15 +80,28 @@ void CPllChipsetIo::DumpBlock(FILE* log, uint32_t base, int last) {
 
 void CPllChipsetIo::KeepLoaded() {
     loaded[0] = fsbMhz, loaded[1] = agpMhz, loaded[2] = pciMhz, loaded[3] = pcieMhz;
+    loadedFsbM = fsbM, loadedFsbN = fsbN;
 }
 
 void CPllChipsetIo::BackToLoaded() {
     fsbMhz = loaded[0], agpMhz = loaded[1], pciMhz = loaded[2], pcieMhz = loaded[3];
+    fsbM = loadedFsbM, fsbN = loadedFsbN;
 }
 
 // ---- 0x5000030 and 0x5000035 ----
 
-CPllChipsetAgp::CPllChipsetAgp() : referenceMhz(0), agpRefMhz(0), agpFollowsFsb(0), agpM(0), agpN(0) {}
+CPllChipsetAgp::CPllChipsetAgp()
+    : referenceMhz(0), agpRefMhz(0), agpFollowsFsb(0), agpM(0), agpN(0), loadedAgpM(0), loadedAgpN(0) {}
+
+void CPllChipsetAgp::KeepLoaded() {
+    CPllChipsetIo::KeepLoaded();
+    loadedAgpM = agpM, loadedAgpN = agpN;
+}
+
+void CPllChipsetAgp::BackToLoaded() {
+    CPllChipsetIo::BackToLoaded();
+    agpM = loadedAgpM, agpN = loadedAgpN;
+}
 
 int CPllChipsetAgp::ReadRegisters() {
     ReleaseHold();
@@ -195,8 +209,18 @@ namespace {
 constexpr double k5000040FsbRef = 387.5 / 2;
 }
 
-CPll5000040::CPll5000040() : pcieRefMhz(0), pcieM(0), pcieN(0) {
+CPll5000040::CPll5000040() : pcieRefMhz(0), pcieM(0), pcieN(0), loadedPcieM(0), loadedPcieN(0) {
     agpMhz = -1.0f;  // no AGP output
+}
+
+void CPll5000040::KeepLoaded() {
+    CPllChipsetIo::KeepLoaded();
+    loadedPcieM = pcieM, loadedPcieN = pcieN;
+}
+
+void CPll5000040::BackToLoaded() {
+    CPllChipsetIo::BackToLoaded();
+    pcieM = loadedPcieM, pcieN = loadedPcieN;
 }
 
 int CPll5000040::Init() {
@@ -242,6 +266,9 @@ int CPll5000040::WriteRegisters() {
     if (fsbM <= 0) return 0;  // nothing read to write from
     const float target = fsbMhz;
     const int targetPcieM = pcieM, targetPcieN = pcieN;
+    // Each step's update loads the PCI Express PLL as it stands: the chipset runs the old one
+    // until its own write at the end.
+    pcieM = loadedPcieM, pcieN = loadedPcieN;
     for (float step : FsbSteps(lastFsbMhz, target)) {
         SetFsb(step);
         WriteMn(kFsbPll, fsbM, fsbN, 10, kKeepAbove20);

@@ -45,13 +45,15 @@ protected:
     void WriteMn(int offset, int m, int n, int nShift, uint32_t keepMask);
     // The blocks in the dump form: "%02X\t%08X" per dword, P up to 236, Q up to 196.
     void DumpBlock(FILE* log, uint32_t base, int last);
-    // The clocks the chipset runs: kept after a read or a finished write, put back into the
-    // clock fields when a write stops half-way.
-    void KeepLoaded();
-    void BackToLoaded();
+    // The clocks the chipset runs and the dividers behind them: kept after a read or a finished
+    // write, put back when a write stops half-way, so that the fields show what the chipset runs
+    // and the next write sends what they show.
+    virtual void KeepLoaded();
+    virtual void BackToLoaded();
 
 private:
     float loaded[4];
+    int loadedFsbM, loadedFsbN;
 };
 
 // 0x5000030 and 0x5000035: FSB and AGP PLLs over a reference R.
@@ -81,6 +83,11 @@ protected:
     // Between the PLL writes and the update (the load strobe of one part).
     virtual int LoadNewDividers();
     void UpdateClocks();
+    void KeepLoaded() override;
+    void BackToLoaded() override;
+
+private:
+    int loadedAgpM, loadedAgpN;
 };
 
 class CPll5000030 : public CPllChipsetAgp {
@@ -127,6 +134,11 @@ public:
     float pcieRefMhz;
     int pcieM, pcieN;
 
+protected:
+    void KeepLoaded() override;
+    void BackToLoaded() override;
+
 private:
     void UpdateClocks();
+    int loadedPcieM, loadedPcieN;
 };

@@ -203,6 +203,34 @@ TEST(ChipsetPllUpdates, AnUpdateThatNeverFinishesStopsTheWriteWithinTheLimit) {
     }
 }
 
+TEST(ChipsetPllUpdates, AfterAnUnfinishedUpdateTheNextWriteSendsTheClocksTheFieldsShow) {
+    for (PllChipId id : {0x5000030u, 0x5000035u}) {
+        ChipsetRig r(id, BoardWith(id, "00:01.0", {{"updateStuck", true}}));
+        ASSERT_EQ(r.pll->Init(), 1);
+        ASSERT_EQ(r.pll->ReadRegisters(), 1);
+        const uint32_t fsbPll = r.Mcp().Pll(0x08), agpPll = r.Mcp().Pll(0x10);
+        ASSERT_EQ(r.pll->SetFsb(230), 1);
+        ASSERT_EQ(r.pll->SetAgp(75), 1);
+        EXPECT_EQ(r.pll->WriteRegisters(), 0);
+        EXPECT_NE(r.Mcp().Pll(0x08), fsbPll) << "the abandoned dividers went out";
+        // Written again unchanged, the chip object sends the dividers of the clocks it shows.
+        EXPECT_EQ(r.pll->WriteRegisters(), 0);
+        EXPECT_EQ(r.Mcp().Pll(0x08), fsbPll) << std::hex << id;
+        EXPECT_EQ(r.Mcp().Pll(0x10), agpPll) << std::hex << id;
+    }
+    // 0x5000040 steps from the FSB it shows; its PCI Express PLL goes back to what the chipset runs.
+    ChipsetRig r(0x5000040, BoardWith(0x5000040, "00:01.0", {{"updateStuck", true}}));
+    auto* pll = dynamic_cast<CPll5000040*>(r.pll);
+    ASSERT_EQ(pll->Init(), 1);
+    ASSERT_EQ(pll->ReadRegisters(), 1);
+    ASSERT_EQ(pll->SetPcie(110), 1);
+    ASSERT_EQ(pll->SetFsb(230), 1);
+    EXPECT_EQ(pll->WriteRegisters(), 0);
+    EXPECT_FLOAT_EQ(pll->pcieMhz, 100.0f);
+    EXPECT_EQ(pll->pcieM, 1);
+    EXPECT_EQ(pll->pcieN, 16);
+}
+
 TEST(ChipsetPllAgp, Nforce3AgpFromTheFsbWhenItsReferenceSelectIsZero) {
     ChipsetRig r(0x5000030, Board(0x5000030));
     r.Mcp().SetPll(0x1C, 0x00000000);  // bits 29:28 = 0: the AGP PLL runs from the FSB
