@@ -88,9 +88,14 @@ std::array<uint8_t, 256> FunctionBytes(const json& entry, const PciAddress& addr
     if (auto it = entry.find("lspci"); it != entry.end()) {
         std::string file = ResolveBoardPath(context.directory, JsonStringOr(*it, "file", "", where + ".lspci"));
         std::string from = JsonStringOr(*it, "function", address.Text(), where + ".lspci");
-        std::map<PciAddress, LspciFunction> functions;
-        std::string error;
-        if (!ParseLspciText(ReadTextFile(file), &functions, &error)) throw CBoardError(file + ": " + error);
+        auto cached = context.lspciFiles.find(file);
+        if (cached == context.lspciFiles.end()) {
+            std::map<PciAddress, LspciFunction> read;
+            std::string error;
+            if (!ParseLspciText(ReadTextFile(file), &read, &error)) throw CBoardError(file + ": " + error);
+            cached = context.lspciFiles.emplace(file, std::move(read)).first;
+        }
+        std::map<PciAddress, LspciFunction>& functions = cached->second;
         PciAddress source;
         if (!PciAddress::Parse(from, &source) || !functions.count(source))
             throw CBoardError(where + ".lspci: " + file + " has no function " + from);

@@ -10,11 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/lspci_text.h"
 #include "sim/sim_board.h"
 
 struct BoardContext {
     CSimBoard& board;
     std::string directory;  // paths in the file are relative to it
+    // The lspci files read so far, by path: a board takes several functions out of one file.
+    mutable std::map<std::string, std::map<PciAddress, LspciFunction>> lspciFiles;
 };
 
 // Builds a PCI function of a model from its configuration bytes and its board-file entry.

@@ -12,6 +12,27 @@ bool HeaderLine(const std::string& line, PciAddress* address) {
     if (std::count(first.begin(), first.end(), ':') == 2) first = first.substr(first.find(':') + 1);
     return PciAddress::Parse(first, address);
 }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A two-character word of a row as "%x" reads it; two hex digits, the usual case, without it.
+bool ReadByteWord(const std::string& word, unsigned* value) {
+    if (word.size() != 2) return false;
+    const int high = HexDigit(word[0]), low = HexDigit(word[1]);
+    if (high >= 0 && low >= 0) {
+        *value = static_cast<unsigned>(high * 16 + low);
+        return true;
+    }
+    return std::sscanf(word.c_str(), "%x", value) == 1;
+}
+
+// What separates the words of a row (white space of the "C" locale, whatever the process's is).
+bool Blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
 bool ParseLspciText(const std::string& text, std::map<PciAddress, LspciFunction>* functions, std::string* error) {
@@ -35,12 +56,18 @@ bool ParseLspciText(const std::string& text, std::map<PciAddress, LspciFunction>
             *error = "line " + std::to_string(lineNo) + ": configuration bytes before any function line";
             return false;
         }
-        std::istringstream row(line.substr(consumed));
         std::string byte;
         int i = 0;
-        while (row >> byte) {
+        for (size_t at = static_cast<size_t>(consumed); at < line.size();) {
+            if (Blank(line[at])) {
+                ++at;
+                continue;
+            }
+            const size_t end = std::find_if(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), Blank) - line.begin();
+            byte.assign(line, at, end - at);
+            at = end;
             unsigned v = 0;
-            if (byte.size() != 2 || std::sscanf(byte.c_str(), "%x", &v) != 1) {
+            if (!ReadByteWord(byte, &v)) {
                 *error = "line " + std::to_string(lineNo) + ": '" + byte + "' is not a hex byte";
                 return false;
             }

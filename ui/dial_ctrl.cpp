@@ -1,6 +1,7 @@
 #include "ui/dial_ctrl.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "ui/framework/dc.h"
 #include "ui/framework/sys_color.h"
@@ -83,16 +84,12 @@ void CDialCtrl::PrepareFace() {
     if (bitmap.IsLoaded() || !bitmap.LoadBitmap(bitmapId)) return;
     const QSize size = bitmap.GetSize();
     faceRect = QRect(clientRect.topLeft(), size);
-    const QRgb face = GetSysColor(COLOR_BTNFACE);
-    const QRgb highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-    for (int x = 0; x < size.width(); ++x) {
-        for (int y = 0; y < size.height(); ++y) {
-            const QRgb pixel = bitmap.GetPixel(x, y);
-            if (pixel == keyBackground) bitmap.SetPixel(x, y, face);
-            else if (pixel == keyHighlight) bitmap.SetPixel(x, y, highlight);
-            else if (pixel == keyMarks) bitmap.SetPixel(x, y, textColor);
-        }
-    }
+    const CBitmap::ColorSwap swaps[] = {
+        {keyBackground, GetSysColor(COLOR_BTNFACE)},
+        {keyHighlight, GetSysColor(COLOR_BTNHIGHLIGHT)},
+        {keyMarks, textColor},
+    };
+    bitmap.SwapColors(swaps, std::size(swaps));
     SetWindowSize(size.width(), size.height());
     radius = centerX = centerY = size.width() / 2 - 1;
 }

@@ -39,6 +39,31 @@ QRgb CBitmap::GetPixel(int x, int y) const {
     return image.pixel(x, y) | 0xFF000000u;
 }
 
+void CBitmap::SwapColors(const ColorSwap* swaps, size_t count) {
+    auto swapped = [swaps, count](QRgb pixel, QRgb* to) {
+        for (size_t i = 0; i < count; ++i) {
+            if (pixel == swaps[i].from) {
+                *to = swaps[i].to;
+                return true;
+            }
+        }
+        return false;
+    };
+    QRgb to = 0;
+    if (monochrome || image.format() != QImage::Format_RGB32) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (swapped(GetPixel(x, y), &to)) SetPixel(x, y, to);
+        return;
+    }
+    // A 32-bit image: row by row, without a call per pixel.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (swapped(row[x] | 0xFF000000u, &to)) row[x] = to | 0xFF000000u;
+    }
+}
+
 void CBitmap::SetPixel(int x, int y, QRgb colour) {
     if (!image.valid(x, y)) return;
     if (monochrome) colour = (colour & 0xFFFFFF) == 0xFFFFFF ? qRgb(255, 255, 255) : qRgb(0, 0, 0);

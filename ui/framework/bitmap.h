@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <QSize>
 
 #include "ui/framework/ui_types.h"
@@ -25,6 +26,12 @@ public:
     QSize GetSize() const { return image.size(); }
     QRgb GetPixel(int x, int y) const;
     void SetPixel(int x, int y, QRgb colour);
+    // Every pixel of one of the swaps' from colours gets that swap's to colour (the first
+    // swap that matches counts), as GetPixel and SetPixel pixel by pixel would do.
+    struct ColorSwap {
+        QRgb from, to;
+    };
+    void SwapColors(const ColorSwap* swaps, size_t count);
     const QImage& Image() const { return image; }
     QImage& Image() { return image; }
 

@@ -1,6 +1,8 @@
 // The program's bitmaps and icons (XPM sources drawn by tools/make_bitmaps.cpp), by id.
 #include "ui/framework/resources.h"
 
+#include <map>
+
 #include "ui/resource.h"
 
 namespace {
@@ -29,17 +31,26 @@ constexpr IconResource kIcons[] = {
     {IDI_MAINFRAME, app_icon_32_xpm},
     {IDI_MAINFRAME, app_icon_16_xpm},
 };
+
+// Each picture is decoded from its XPM text once; the dialogs ask for the same ones again
+// and again (every dial its face). Copies share the pixels until one is changed.
+const QImage& Decoded(const char* const* xpm) {
+    static std::map<const char* const*, QImage> decoded;
+    auto it = decoded.find(xpm);
+    if (it == decoded.end()) it = decoded.emplace(xpm, QImage(xpm)).first;
+    return it->second;
+}
 }  // namespace
 
 QImage LoadBitmapResource(int resourceId) {
     for (const BitmapResource& row : kBitmaps)
-        if (row.id == resourceId) return QImage(row.xpm);
+        if (row.id == resourceId) return Decoded(row.xpm);
     return QImage();
 }
 
 QIcon LoadIconResource(int resourceId) {
     QIcon icon;
     for (const IconResource& row : kIcons)
-        if (row.id == resourceId) icon.addPixmap(QPixmap::fromImage(QImage(row.xpm)));
+        if (row.id == resourceId) icon.addPixmap(QPixmap::fromImage(Decoded(row.xpm)));
     return icon;
 }
