@@ -66,6 +66,14 @@ std::string BuiltInBoardsDirectory() {
 }
 
 std::string BuiltInBoardPath(const std::string& name) {
+    // The boards directory itself comes first: a board file there is found without listing
+    // every folder (the default board is, at each start).
+    if (!name.empty() && name.find('/') == std::string::npos) {
+        std::error_code error;
+        const fs::path direct = fs::path(BuiltInBoardsDirectory()) / (name + ".json");
+        if (direct.stem() == name && fs::is_regular_file(direct, error) && ::access(direct.c_str(), R_OK) == 0)
+            return direct.string();
+    }
     for (const fs::path& file : BoardFiles())
         if (file.stem() == name && ::access(file.c_str(), R_OK) == 0) return file.string();
     return "";

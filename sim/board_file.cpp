@@ -216,7 +216,7 @@ LoadedBoard BuildBoard(const json& original, const std::string& directory, CSimC
         const json document = ResolveBase(original, directory, 0);
         if (!document.is_object()) throw CBoardError("a board file holds one JSON object");
         auto board = std::make_unique<CSimBoard>(mode);
-        BoardContext context{*board, directory};
+        BoardContext context{*board, directory, {}};
         board->name = JsonStringOr(document, "name", "unnamed board", "name");
         if (auto it = document.find("os"); it != document.end()) BuildOsSection(*it, *board);
         double fsb = JsonNumberOr(document, "fsbMhz", 200.0, "fsbMhz");

@@ -65,7 +65,10 @@ void CSmbiosTableBuilder::Add(const json& record, const std::string& where) {
     if (type > 0xFF) throw CBoardError(where + ".type: a structure type is one byte");
     uint64_t handle = JsonUnsignedOr(record, "handle", static_cast<uint64_t>(count), where);
     if (handle > 0xFFFF) throw CBoardError(where + ".handle: a handle is one word");
-    const json fields = record.value("fields", json::array());
+    // The record is an object (checked above): its fields are read in place, not copied.
+    static const json kNoFields = json::array();
+    const auto given = record.find("fields");
+    const json& fields = given != record.end() ? *given : kNoFields;
     if (!fields.is_array()) throw CBoardError(where + ".fields: expected a list");
     std::vector<uint8_t> formatted;
     std::vector<std::string> strings;
