@@ -37,23 +37,26 @@ json WithoutSmbusDevices(json board) {
 
 struct CauseCase {
     const char* name;
-    json board;
+    json (*change)(json);  // what is wrong with the built-in board
     const char* message;
     std::vector<std::string> causeHolds;  // pieces of the cause, in order
+
+    json Board() const { return change(LoadBuiltInBoard("default")); }
 };
 void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
 
+// The boards are made by each test, not when the cases are registered: every start of the
+// program would pay for them.
 std::vector<CauseCase> Cases() {
-    const json board = LoadBuiltInBoard("default");
     return {
-        {"ForeignHostBridge", WithFunction(board, "00:00.0", {{"0x00", "86 80 80 35"}}), "The chipset does not match",
-         {"the host bridge at 00:00.0 is 8086:3580", "not an 82865 or 82875"}},
-        {"NoSmbusFunction", WithoutFunction(board, "00:1f.3"), "SMBus interface not found",
+        {"ForeignHostBridge", [](json b) { return WithFunction(std::move(b), "00:00.0", {{"0x00", "86 80 80 35"}}); },
+         "The chipset does not match", {"the host bridge at 00:00.0 is 8086:3580", "not an 82865 or 82875"}},
+        {"NoSmbusFunction", [](json b) { return WithoutFunction(std::move(b), "00:1f.3"); }, "SMBus interface not found",
          {"none of the", "PCI functions is an SMBus controller"}},
-        {"SmbusFunctionStaysHidden", WithSmbusHiddenForGood(board), "SMBus interface not found",
+        {"SmbusFunctionStaysHidden", WithSmbusHiddenForGood, "SMBus interface not found",
          {"none of the", "PCI functions is an SMBus controller",
           "bit 3 of configuration register 0xF2 of the south bridge at 00:1f.0 did not stay clear"}},
-        {"NoClockChip", WithoutSmbusDevices(board), "PLL interface not found",
+        {"NoClockChip", WithoutSmbusDevices, "PLL interface not found",
          {"the clock chip at 0x69 answers neither on the bus nor behind the multiplexer at 0x2D",
           "SMBus byte read at 0x69, command 0x00: the host raised device error"}},
     };
@@ -74,7 +77,7 @@ class FailureCause : public ::testing::TestWithParam<CauseCase> {};
 TEST_P(FailureCause, ReportNamesItBesideTheUnchangedMessage) {
     const CauseCase& c = GetParam();
     const std::string dir = MakeTempDir();
-    AppRun run = RunApp(c.board, {"-report=" + dir + "/report.json"});
+    AppRun run = RunApp(c.Board(), {"-report=" + dir + "/report.json"});
     EXPECT_NE(run.status, 0);
     const json report = json::parse(ReadWholeFile(dir + "/report.json"));
     const json& result = report["result"];
@@ -87,7 +90,7 @@ TEST_P(FailureCause, ReportNamesItBesideTheUnchangedMessage) {
 TEST_P(FailureCause, DebugSwitchWritesItToStderr) {
     const CauseCase& c = GetParam();
     testing::internal::CaptureStderr();
-    AppRun run = RunApp(c.board, {"-debug"});
+    AppRun run = RunApp(c.Board(), {"-debug"});
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_EQ(run.messages[0].text, c.message) << "the message box is the same";
@@ -98,7 +101,7 @@ TEST_P(FailureCause, DebugSwitchWritesItToStderr) {
 
 TEST_P(FailureCause, WithoutTheSwitchStderrStaysQuiet) {
     testing::internal::CaptureStderr();
-    AppRun run = RunApp(GetParam().board, {});
+    AppRun run = RunApp(GetParam().Board(), {});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(run.messages.size(), 1u);
 }

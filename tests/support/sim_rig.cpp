@@ -1,5 +1,7 @@
 #include "support/sim_rig.h"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "app/launcher.h"
@@ -8,10 +10,19 @@
 std::string BoardsDirectory() { return std::string(PULSMARK_SOURCE_DIR) + "/boards"; }
 
 nlohmann::json LoadBuiltInBoard(const std::string& name) {
-    nlohmann::json document;
-    std::string error;
-    if (!ReadBoardDocument(BoardsDirectory() + "/" + name + ".json", &document, &error)) throw std::runtime_error(error);
-    return document;
+    // Each file is parsed once a process; every caller gets a copy of its own to change.
+    static std::mutex guard;
+    static std::map<std::string, nlohmann::json> parsed;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto found = parsed.find(name);
+    if (found == parsed.end()) {
+        nlohmann::json document;
+        std::string error;
+        if (!ReadBoardDocument(BoardsDirectory() + "/" + name + ".json", &document, &error))
+            throw std::runtime_error(error);
+        found = parsed.emplace(name, std::move(document)).first;
+    }
+    return found->second;
 }
 
 void SetPciHeader(nlohmann::json& config, int vendor, int device, int classCode, int revision, int headerType) {

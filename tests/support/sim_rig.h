@@ -17,7 +17,8 @@ class CDriverStandIn;
 
 // The source tree's built-in boards.
 std::string BoardsDirectory();
-nlohmann::json LoadBuiltInBoard(const std::string& name);  // "default" reads boards/default.json
+// "default" reads boards/default.json; each file is read once a process, each caller gets a copy.
+nlohmann::json LoadBuiltInBoard(const std::string& name);
 
 // Writes the ids, class code (base class << 8 | sub-class), header type and, unless it is
 // -1, the revision into a function's configuration bytes (a JSON array of at least 16).

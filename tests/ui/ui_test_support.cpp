@@ -1,7 +1,11 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <cstdio>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "ui/framework/classic_look.h"
 #include "ui/resource.h"
@@ -33,7 +37,16 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 void EnsureApplication() {
     if (g_application) return;
     qInstallMessageHandler(QuietMessages);
-    g_application = new QApplication(g_argc, g_argv);
+    {
+        // The font library's cache, made here, is no leak of ours. Matching a leak against
+        // the suppression below costs a process a fifth of a second (symbols of the sanitizer
+        // library are read), so it is not left for the exit check to find.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler fontCache;
+#endif
+        g_application = new QApplication(g_argc, g_argv);
+        (void)QFontInfo(QApplication::font()).family();
+    }
     ApplyClassicLook(*g_application);
 }
 
