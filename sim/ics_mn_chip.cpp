@@ -1,6 +1,7 @@
 #include "sim/ics_mn_chip.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -36,29 +37,34 @@ double VcoDoubled(const Regs& r) {
     return kCrystalMhz * (n + 8) / (m + 2);
 }
 
-Out Ics952618(const Regs& r, const Out&) {
+// The clocks of the parts that drive FSB, AGP and PCI.
+Out Clocks(double fsb, double agp, double pci) {
     Out o;
+    o.fsbMhz = fsb;
+    o.agpMhz = agp;
+    o.pciMhz = pci;
+    return o;
+}
+// PCI at half the AGP clock, as most parts run it.
+Out PciHalfAgp(double fsb, double agp) { return Clocks(fsb, agp, agp / 2); }
+// The FSB from the VCO by the D divider code in byte 15 bits 3:0.
+double FsbByte15(const Regs& r, double vco) { return vco / kDivD[Lo(r, 15)]; }
+
+Out Ics952618(const Regs& r, const Out&) {
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD11[Lo(r, 15)];
     const int mode = (r[5] >> 5) & 3;
+    double agp = vco / kDivD11[Hi(r, 16)];
     if (mode == 1 || mode == 2) {
         constexpr double kReference[4] = {16.0, 19.2, 17.46, 16.0};
         const double reference = kReference[Bit(r, 3, 7) * 2 + Bit(r, 1, 4)];
-        o.agpMhz = reference * ((r[6] & 0x7F) + 8) / ((r[5] & 0x0F) + 2);
-    } else {
-        o.agpMhz = vco / kDivD11[Hi(r, 16)];
+        agp = reference * ((r[6] & 0x7F) + 8) / ((r[5] & 0x0F) + 2);
     }
-    o.pciMhz = o.agpMhz / 2;
-    return o;
+    return PciHalfAgp(vco / kDivD11[Lo(r, 15)], agp);
 }
 
 Out Ics952001(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    o.agpMhz = vco / kDivD[Hi(r, 16)];
-    o.pciMhz = o.agpMhz / 2;
-    return o;
+    return PciHalfAgp(FsbByte15(r, vco), vco / kDivD[Hi(r, 16)]);
 }
 
 // In table mode (byte 0 bit 7) the PCI Express and PCI dividers follow the FSB divider by the
@@ -111,111 +117,62 @@ Out Ics951001(const Regs& r, const Out&) {
     // The FSB : AGP ratio by byte 10 bits 4:0.
     constexpr int kFsb[32] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 3, 2, 2, 2, 3, 2, 2, 2, 2, 2, 2, 3, 3, 2, 3, 2};
     constexpr int kAgp[32] = {5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 3, 3, 3, 4, 3, 3, 3, 4, 3, 3, 3, 4, 3, 3, 3, 3, 3, 3, 3, 4};
-    Out o;
     const double vco = VcoDoubled(r);
     const int code = r[10] & 0x1F;
-    o.fsbMhz = vco / kFsb[code];
-    o.agpMhz = vco / kAgp[code];
-    o.pciMhz = o.agpMhz / 2;
-    return o;
+    return PciHalfAgp(vco / kFsb[code], vco / kAgp[code]);
 }
 
 Out Ics951402(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    o.agpMhz = vco / kDivD[Hi(r, 16)];
-    o.pciMhz = vco / kDivD4[Lo(r, 17)];
-    return o;
+    return Clocks(FsbByte15(r, vco), vco / kDivD[Hi(r, 16)], vco / kDivD4[Lo(r, 17)]);
 }
 
 Out Ics950813(const Regs& r, const Out& previous) {
     constexpr int kFsbDivider[4] = {4, 3, 2, 4};
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kFsbDivider[r[0] & 3];
-    if (Bit(r, 7, 6)) {
-        o.agpMhz = vco / 6;
-    } else {
+    double agp = vco / 6;
+    if (!Bit(r, 7, 6)) {
         constexpr double kFixed[4] = {66.67, 75.43, 88.0, 0};
         const double fixed = kFixed[(r[7] >> 4) & 3];
-        o.agpMhz = fixed > 0 ? fixed : (previous.agpMhz > 0 ? previous.agpMhz : 66.67);
+        agp = fixed > 0 ? fixed : (previous.agpMhz > 0 ? previous.agpMhz : 66.67);
     }
-    o.pciMhz = o.agpMhz / 2;
-    return o;
+    return PciHalfAgp(vco / kFsbDivider[r[0] & 3], agp);
 }
 
 Out Ics950224(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    o.agpMhz = Bit(r, 4, 7) ? r[5] * 0.611 : vco / kDivD[Lo(r, 16)];
-    o.pciMhz = o.agpMhz / 2;
-    return o;
+    return PciHalfAgp(FsbByte15(r, vco), Bit(r, 4, 7) ? r[5] * 0.611 : vco / kDivD[Lo(r, 16)]);
 }
 
 // AGP and PCI at 66 / 33 MHz, or 75.4 / 37.7 with the select bit.
-void Fixed66Or75(bool faster, Out& o) {
-    o.agpMhz = faster ? 75.4 : 66.0;
-    o.pciMhz = faster ? 37.7 : 33.0;
-}
+Out Fixed66Or75(double fsb, bool faster) { return Clocks(fsb, faster ? 75.4 : 66.0, faster ? 37.7 : 33.0); }
 
 Out Ics950403(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    if (!Bit(r, 21, 0)) {
-        Fixed66Or75(Bit(r, 21, 1), o);
-    } else {
-        o.agpMhz = vco / kDivD[Hi(r, 15)];
-        o.pciMhz = o.agpMhz / 2;
-    }
-    return o;
+    if (!Bit(r, 21, 0)) return Fixed66Or75(FsbByte15(r, vco), Bit(r, 21, 1));
+    return PciHalfAgp(FsbByte15(r, vco), vco / kDivD[Hi(r, 15)]);
 }
 
 Out Ics950405(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoB(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    if (!Bit(r, 9, 6)) {
-        Fixed66Or75(Bit(r, 9, 7), o);
-    } else {
-        o.agpMhz = vco / 6;
-        o.pciMhz = o.agpMhz / 2;
-    }
-    return o;
+    if (!Bit(r, 9, 6)) return Fixed66Or75(FsbByte15(r, vco), Bit(r, 9, 7));
+    return PciHalfAgp(FsbByte15(r, vco), vco / 6);
 }
 
 Out Ics950220(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    o.agpMhz = Bit(r, 4, 7) ? 64.0 : vco / kDivD[Lo(r, 16)];
-    o.pciMhz = o.agpMhz / 2;
-    return o;
+    return PciHalfAgp(FsbByte15(r, vco), Bit(r, 4, 7) ? 64.0 : vco / kDivD[Lo(r, 16)]);
 }
 
 Out Ics924802(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    o.agpMhz = vco / kDivD[Lo(r, 17)];
-    o.pciMhz = vco / kDivD4[Hi(r, 16)];
-    return o;
+    return Clocks(FsbByte15(r, vco), vco / kDivD[Lo(r, 17)], vco / kDivD4[Hi(r, 16)]);
 }
 
 Out Ics950211(const Regs& r, const Out&) {
-    Out o;
     const double vco = VcoA(r);
-    o.fsbMhz = vco / kDivD[Lo(r, 15)];
-    if (Bit(r, 4, 7)) {
-        o.agpMhz = vco / kDivD[Lo(r, 16)];
-        o.pciMhz = vco / kDivD9[Hi(r, 16)];
-    } else {
-        o.agpMhz = 64.0;
-        o.pciMhz = 32.0;
-    }
-    return o;
+    if (!Bit(r, 4, 7)) return Clocks(FsbByte15(r, vco), 64.0, 32.0);
+    return Clocks(FsbByte15(r, vco), vco / kDivD[Lo(r, 16)], vco / kDivD9[Hi(r, 16)]);
 }
 
 // The table parts: FSB, AGP, PCI by select code (codes the part does not decode run row 0).
@@ -241,97 +198,74 @@ template <size_t N> Out FromTable(const TableRow (&table)[N], int code) {
     const TableRow* row = &table[0];
     for (const TableRow& candidate : table)
         if (candidate.code == code) row = &candidate;
-    Out o;
-    o.fsbMhz = row->fsb;
-    o.agpMhz = row->agp;
-    o.pciMhz = row->pci;
-    return o;
+    return Clocks(row->fsb, row->agp, row->pci);
 }
 
 Out Ics951412(const Regs& r, const Out&) { return FromTable(kIcs951412Table, r[0] & 0x1F); }
 Out Ics924801(const Regs& r, const Out&) { return FromTable(kIcs924801Table, (r[4] >> 4) | (r[4] & 0x04) << 2); }
 
-// Power-on images (32 bytes; the byte count short of the full block until the host raises it).
-// M 7, N 495 (800.2 MHz) unless noted.
+// Power-on images (32 bytes; the byte count short of the full block until the host raises it):
+// what most parts share, bytes 1-4 0xFF, byte count 9 and M 7, N 495 (800.2 MHz), with the
+// bytes a part has otherwise.
+struct ByteValue {
+    int byte;
+    uint8_t value;
+};
+constexpr Regs PowerOn(std::initializer_list<ByteValue> differences) {
+    Regs image{};
+    for (int i = 1; i <= 4; ++i) image[i] = 0xFF;
+    image[8] = 0x09;
+    image[11] = 0x87;
+    image[12] = 0xEF;
+    for (const ByteValue& d : differences) image[d.byte] = d.value;
+    return image;
+}
+
 constexpr IcsStrapField kNoStrap{-1, 0};
-constexpr IcsStrapField kMnStraps[4] = {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap};
+constexpr IcsStrapFields kNoStraps{kNoStrap, kNoStrap, kNoStrap, kNoStrap};
+constexpr IcsStrapFields kMnStraps{{{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}};
+constexpr IcsStrapFields kTwoVcoStraps{{{11, 0xFF}, {12, 0xFF}, {15, 0xFF}, {16, 0xFF}}};
+// The select-code bits of the table parts.
+constexpr IcsStrapFields SelectCodeStraps(int byte, uint8_t mask) {
+    return {{{byte, mask}, kNoStrap, kNoStrap, kNoStrap}};
+}
 
 constexpr IcsChipModel kModels[] = {
     // FSB D11 /4 = 200, AGP D11 /12 from the VCO, 9 bytes until raised to 25.
-    {"ics952618", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0x7F, 0xFF, 0x0A, 0x2A, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x04,
-      0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {"ics952618", 8, 10, 7, kMnStraps, false, PowerOn({{3, 0x7F}, {5, 0x0A}, {6, 0x2A}, {15, 0x04}, {16, 0x90}}),
      Ics952618},
     // FSB /6 = 133.4, AGP /12.
-    {"ics952001", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x55,
-      0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics952001},
+    {"ics952001", 8, 10, 7, kMnStraps, false, PowerOn({{15, 0x55}, {16, 0x90}}), Ics952001},
     // M 12, N 970 (1000.2 MHz, layout B); table mode 2: FSB /5 = 200, PCI Express /10, PCI /30.
-    {"ics954119", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x82, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0xCC, 0xCA, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x26, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics954119},
+    {"ics954119", 8, 10, 7, kMnStraps, false, PowerOn({{0, 0x82}, {11, 0xCC}, {12, 0xCA}, {19, 0x26}}), Ics954119},
     // Both VCOs 1000.2 MHz: FSB D15 /5 = 200, PCI D4x15 /15 / 2 = 33.3, PCI Express /10 = 100.
-    {"ics951416", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, {15, 0xFF}, {16, 0xFF}}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0xCC, 0xCA, 0x00, 0x00, 0xCC,
-      0xCA, 0x00, 0x00, 0x23, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics951416},
+    {"ics951416", 8, 10, 7, kTwoVcoStraps, false,
+     PowerOn({{11, 0xCC}, {12, 0xCA}, {15, 0xCC}, {16, 0xCA}, {19, 0x23}, {20, 0x06}}), Ics951416},
     // M 5, N 122 (265.9 MHz, doubled N); ratio code 6: FSB /2 = 133, AGP /4. No enable bit.
-    {"ics951001", 8, -1, 0, {kNoStrap, kNoStrap, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x06, 0x05, 0x3D, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics951001},
+    {"ics951001", 8, -1, 0, kNoStraps, false, PowerOn({{10, 0x06}, {11, 0x05}, {12, 0x3D}}), Ics951001},
     // FSB /4 = 200, AGP /12, PCI D4 /24.
-    {"ics951402", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x44,
-      0x90, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics951402},
+    {"ics951402", 8, 10, 7, kMnStraps, false, PowerOn({{15, 0x44}, {16, 0x90}, {17, 0x0D}}), Ics951402},
     // FSB /4 = 200 (byte 0 bits 1:0 = 0), AGP fixed 66.67.
-    {"ics950813", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics950813},
+    {"ics950813", 8, 10, 7, kMnStraps, false, PowerOn({{0, 0xFC}}), Ics950813},
     // FSB /4 = 200, AGP from its register: 109 x 0.611 = 66.6.
-    {"ics950224", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0x80, 0x6D, 0x00, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x04,
-      0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics950224},
+    {"ics950224", 8, 10, 7, kMnStraps, false, PowerOn({{4, 0x80}, {5, 0x6D}, {15, 0x04}, {16, 0x09}}), Ics950224},
     // Byte count in byte 6 (7 bytes until raised to 25). FSB /4 = 200, AGP /12 from the VCO.
-    {"ics950403", 6, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x94,
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics950403},
+    {"ics950403", 6, 10, 7, kMnStraps, false, PowerOn({{6, 0x07}, {8, 0x00}, {15, 0x94}, {21, 0x01}}), Ics950403},
     // Byte count in byte 6, layout B. FSB /4 = 200, AGP and PCI fixed at 66 / 33.
-    {"ics950405", 6, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x04,
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics950405},
+    {"ics950405", 6, 10, 7, kMnStraps, false, PowerOn({{6, 0x07}, {8, 0x00}, {15, 0x04}}), Ics950405},
     // FSB /4 = 200, AGP /12 from the VCO (byte 4 bit 7 clear).
-    {"ics950220", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x04,
-      0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics950220},
+    {"ics950220", 8, 10, 7, kMnStraps, false, PowerOn({{4, 0x00}, {15, 0x04}, {16, 0x09}}), Ics950220},
     // FSB /6 = 133.4, AGP /12 (byte 17), PCI D4 /24 (byte 16 bits 7:4).
-    {"ics924802", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x87, 0xEF, 0x00, 0x00, 0x55,
-      0xD0, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics924802},
+    {"ics924802", 8, 10, 7, kMnStraps, false, PowerOn({{15, 0x55}, {16, 0xD0}, {17, 0x09}}), Ics924802},
     // M 9, N 504 (666.4 MHz): FSB /4 = 166.6, AGP /10, PCI D9 /20.
-    {"ics950211", 8, 10, 7, {{11, 0xFF}, {12, 0xFF}, kNoStrap, kNoStrap}, false,
-     {0x00, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x89, 0xF8, 0x00, 0x00, 0x04,
-      0xA6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {"ics950211", 8, 10, 7, kMnStraps, false, PowerOn({{4, 0x80}, {11, 0x89}, {12, 0xF8}, {15, 0x04}, {16, 0xA6}}),
      Ics950211},
     // Select code in byte 0 bits 4:0 (strap 7: 200 MHz) until bit 7 selects by software.
-    {"ics951412", 8, 0, 7, {{0, 0x1F}, kNoStrap, kNoStrap, kNoStrap}, true,
-     {0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {"ics951412", 8, 0, 7, SelectCodeStraps(0, 0x1F), true, PowerOn({{0, 0x07}, {8, 0x10}, {11, 0x00}, {12, 0x00}}),
      Ics951412},
     // Select code in byte 4 bits 7:4 and bit 2 (strap 3: 133.34 MHz) until bit 3 selects by software.
-    {"ics924801", 8, 4, 3, {{4, 0xF4}, kNoStrap, kNoStrap, kNoStrap}, true,
-     {0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-     Ics924801},
+    {"ics924801", 8, 4, 3, SelectCodeStraps(4, 0xF4), true,
+     PowerOn({{0, 0xFF}, {4, 0x30}, {8, 0x10}, {11, 0x00}, {12, 0x00}}), Ics924801},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // until the software-select bit is set (the code bits then read back as written).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "sim/ics_block_chip.h"
@@ -23,13 +24,14 @@ struct IcsStrapField {
     int byte;  // -1: unused
     uint8_t mask;
 };
+using IcsStrapFields = std::array<IcsStrapField, 4>;
 
 struct IcsChipModel {
     const char* name;   // the board file's model name ("ics954119")
     int countByte;      // the byte-count register
     int enableByte;     // the register-enable (or software-select) bit; -1: always in force
     int enableBit;
-    IcsStrapField straps[4];  // what runs from the straps until then (power-on values)
+    IcsStrapFields straps;    // what runs from the straps until then (power-on values)
     bool strapsReadBack;      // reads show the strap bits in force (the select code of the table parts)
     CIcsBlockChip::RegisterImage powerOn;
     // The outputs of a register image (the one in force); previous for modes that keep them.
