@@ -7,19 +7,11 @@
 #include "cpu/cpu_ident_intel.h"
 #include "cpu/ratio_readers.h"
 #include "cpu_rig.h"
+#include "expected_identity.h"
 
 namespace {
 
-struct Expected {
-    const char* name;
-    const char* codeName;
-    const char* package;
-    float process;
-    const char* stepping;
-    int cpuClass;
-    int l2Kb;
-    float multiplier;
-    int busCode;
+struct Expected : ExpectedIdentity {
     int ratedMhz;
 };
 
@@ -95,17 +87,8 @@ TEST_P(Identification, NamesTheProcessorAndFindsItsMultiplier) {
     CCpuRig rig(BoardWithProcessors({c.entry}));
     CpuRecord record;
     ASSERT_EQ(record.Identify(), 1);
-    const Expected& e = c.expected;
-    EXPECT_STREQ(record.name, e.name);
-    EXPECT_STREQ(record.codeName, e.codeName);
-    EXPECT_STREQ(record.package, e.package);
-    EXPECT_FLOAT_EQ(record.processMicrons, e.process);
-    EXPECT_STREQ(record.steppingName, e.stepping);
-    EXPECT_EQ(record.cpuClass, e.cpuClass);
-    EXPECT_EQ(record.l2Cache->sizeKb, e.l2Kb);
-    EXPECT_FLOAT_EQ(record.multiplier, e.multiplier);
-    EXPECT_EQ(record.busCode, e.busCode);
-    EXPECT_EQ(record.ratedMhz, e.ratedMhz);
+    ExpectIdentity(record, c.expected);
+    EXPECT_EQ(record.ratedMhz, c.expected.ratedMhz);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Identification, ::testing::ValuesIn(kCases),

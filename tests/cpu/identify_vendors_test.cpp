@@ -8,6 +8,7 @@
 
 #include "cpu/cpu_ident_amd.h"
 #include "cpu_rig.h"
+#include "expected_identity.h"
 
 namespace {
 
@@ -64,16 +65,7 @@ std::string Entry(const Part& p) {
     return std::string(R"({"multiplier": 10, "cpuid": {)") + leaves + "}, \"msr\": {" + p.msr + "}}";
 }
 
-struct Expected {
-    const char* name;
-    const char* codeName;
-    const char* package;
-    float process;
-    const char* stepping;
-    int cpuClass;
-    int l2Kb;
-    float multiplier;
-    int busCode;
+struct Expected : ExpectedIdentity {
     int rating;
     int mobile;
 };
@@ -203,18 +195,9 @@ TEST_P(VendorIdentification, NamesTheProcessorAsItsVendorsRulesSay) {
     CCpuRig rig(BoardWithProcessors({Entry(c.part)}));
     CpuRecord r;
     ASSERT_EQ(r.Identify(), 1);
-    const Expected& e = c.expected;
-    EXPECT_STREQ(r.name, e.name);
-    EXPECT_STREQ(r.codeName, e.codeName);
-    EXPECT_STREQ(r.package, e.package);
-    EXPECT_FLOAT_EQ(r.processMicrons, e.process);
-    EXPECT_STREQ(r.steppingName, e.stepping);
-    EXPECT_EQ(r.cpuClass, e.cpuClass);
-    EXPECT_EQ(r.l2Cache->sizeKb, e.l2Kb);
-    EXPECT_FLOAT_EQ(r.multiplier, e.multiplier);
-    EXPECT_EQ(r.busCode, e.busCode);
-    EXPECT_EQ(r.rating, e.rating);
-    EXPECT_EQ(r.mobile, e.mobile);
+    ExpectIdentity(r, c.expected);
+    EXPECT_EQ(r.rating, c.expected.rating);
+    EXPECT_EQ(r.mobile, c.expected.mobile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VendorIdentification, ::testing::ValuesIn(kCases),
