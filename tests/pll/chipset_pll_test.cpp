@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoded_clocks.h"
 #include "pci/pci_bus.h"
 #include "pll/pll_chipset_config.h"
 #include "pll/pll_chipset_io.h"
@@ -54,13 +55,9 @@ nlohmann::json BoardWith(PllChipId id, const std::string& address, const nlohman
     return board;
 }
 
-constexpr double kNa = -1.0;
-
 struct DecodeCase {
     PllChipId id;
-    double fsb, agp, pci, pcie;
-    int agpDivider;
-    float fsbMin, fsbMax;
+    DecodedClocks clocks;
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << std::hex << c.id; }
 
@@ -71,20 +68,8 @@ TEST_P(ChipsetPllDecode, ReadsTheClocksTheChipsetRuns) {
     ChipsetRig r(c.id, Board(c.id));
     ASSERT_EQ(r.pll->Init(), 1);
     ASSERT_EQ(r.pll->ReadRegisters(), 1);
-    EXPECT_NEAR(r.pll->fsbMhz, c.fsb, 0.01);
+    ExpectDecoded(*r.pll, c.clocks);
     EXPECT_NEAR(r.pll->fsbMhz, r.rig.Board().FsbMhz(), 0.01);
-    if (c.agp != kNa) {
-        EXPECT_NEAR(r.pll->agpMhz, c.agp, 0.01);
-    }
-    if (c.pci != kNa) {
-        EXPECT_NEAR(r.pll->pciMhz, c.pci, 0.01);
-    }
-    if (c.pcie != kNa) {
-        EXPECT_NEAR(r.pll->pcieMhz, c.pcie, 0.01);
-    }
-    EXPECT_EQ(r.pll->GetAgpDivider(), c.agpDivider);
-    EXPECT_FLOAT_EQ(r.pll->GetFsbMin(), c.fsbMin);
-    EXPECT_FLOAT_EQ(r.pll->GetFsbMax(), c.fsbMax);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chipsets, ChipsetPllDecode,

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "decoded_clocks.h"
 #include "pll/pll_2660850.h"
 #include "pll/pll_2862410.h"
 #include "pll/pll_4000115.h"
@@ -48,9 +49,7 @@ struct ChipRig {
 struct ChipCase {
     PllChipId id;
     const char* model;
-    double fsb, agp, pci, pcie;
-    int agpDivider;
-    float fsbMin, fsbMax;
+    DecodedClocks clocks;
     float newFsb;     // asked of SetFsb
     double reached;   // what the chip then runs at
 };
@@ -58,32 +57,18 @@ void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.model; }
 
 class FamilyChip : public ::testing::TestWithParam<ChipCase> {};
 
-constexpr double kNa = -1.0;  // the class does not give this clock
-
 TEST_P(FamilyChip, DecodesThePowerOnBlockAndMovesTheBoardToANewFsb) {
     const ChipCase& c = GetParam();
     ChipRig r(c.id, c.model);
     ASSERT_EQ(r.pll->Init(), 1);
     ASSERT_EQ(r.pll->ReadRegisters(), 1);
-    EXPECT_NEAR(r.pll->fsbMhz, c.fsb, 0.01);
-    if (c.agp != kNa) {
-        EXPECT_NEAR(r.pll->agpMhz, c.agp, 0.01);
-    }
-    if (c.pci != kNa) {
-        EXPECT_NEAR(r.pll->pciMhz, c.pci, 0.01);
-    }
-    if (c.pcie != kNa) {
-        EXPECT_NEAR(r.pll->pcieMhz, c.pcie, 0.01);
-    }
-    EXPECT_EQ(r.pll->GetAgpDivider(), c.agpDivider);
-    EXPECT_FLOAT_EQ(r.pll->GetFsbMin(), c.fsbMin);
-    EXPECT_FLOAT_EQ(r.pll->GetFsbMax(), c.fsbMax);
+    ExpectDecoded(*r.pll, c.clocks);
     // The chip and the board run the decoded clock.
-    EXPECT_NEAR(r.rig.Board().FsbMhz(), c.fsb, 0.01);
+    EXPECT_NEAR(r.rig.Board().FsbMhz(), c.clocks.fsb, 0.01);
 
     ASSERT_EQ(r.pll->SetFsb(c.newFsb), 1);
     EXPECT_NEAR(r.pll->fsbMhz, c.reached, 0.01);
-    EXPECT_NEAR(r.rig.Board().FsbMhz(), c.fsb, 0.01) << "a setter never reaches the chip";
+    EXPECT_NEAR(r.rig.Board().FsbMhz(), c.clocks.fsb, 0.01) << "a setter never reaches the chip";
     ASSERT_EQ(r.pll->WriteRegisters(), 1);
     EXPECT_NEAR(r.rig.Board().FsbMhz(), c.reached, 0.01);
     EXPECT_NEAR(r.rig.Board().Processor(0)->CoreMhz(), 14 * c.reached, 0.1);
