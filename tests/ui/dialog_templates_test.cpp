@@ -3,6 +3,13 @@
 // packages install (a text that does not fit is cut on the screen).
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QWidget>
@@ -15,85 +22,120 @@
 
 namespace {
 
-using K = ControlKind;
+// The dialogs as their design draws them, one control a line: the control id (- for a static
+// without one), the kind, the text (* where the run or the implementer sets it) and place and
+// size in dialog units.
+constexpr const char* kMainDesign = R"(
+    -    group          "Clocks"      6,3    270x80
+    -    centred        "CPU"         53,9   37x10
+    -    centred        "FSB"         103,9  27x10
+    -    centred        "Memory"      139,9  40x10
+    -    centred        "AGP"         189,9  37x10
+    -    centred        "PCI"         232,9  37x10
+    -    right          "Current"     13,20  28x10
+    1009 centred        ""            46,19  50x12
+    1010 centred        ""            97,19  41x12
+    1011 centred        ""            139,19 41x12
+    1012 centred        ""            187,19 41x12
+    1013 centred        ""            229,19 41x12
+    1019 bitmap         ""            55,32  33x31
+    1020 bitmap         ""            101,32 33x31
+    1021 bitmap         ""            143,32 33x31
+    1022 bitmap         ""            191,32 33x31
+    1023 bitmap         ""            233,32 33x31
+    -    right          "Selected"    9,64   32x10
+    1014 centred        ""            46,63  50x12
+    1015 centred        ""            97,63  41x12
+    1016 centred        ""            139,63 41x12
+    1017 centred        ""            187,63 41x12
+    1018 centred        ""            229,63 41x12
+    -    group          "Selection"   6,85   270x44
+    -    right          "FSB"         9,98   23x10
+    1001 button         "<"           38,99  18x9
+    1028 left           ""            59,100 190x9
+    1004 button         ">"           252,99 18x9
+    -    right          "AGP"         8,111  24x10
+    1002 button         "<"           38,112 18x9
+    1029 left           ""            59,113 190x9
+    1005 button         ">"           252,112 18x9
+    1007 button         "Get Values"  6,134  54x13
+    1006 button         "Set Values"  63,134 54x13
+    1024 button         "About"       182,134 45x13
+    1    default-button "Quit"        231,134 45x13
+)";
+
+constexpr const char* kAboutDesign = R"(
+    1    default-button "OK"          56,60  50x14
+    1025 centred        *             35,11  97x9
+    -    centred        "Version 1.07 - December 2004" 33,27 106x9
+    -    right          *             8,44   86x9
+    1026 left           *             97,44  58x9
+    1027 frame          ""            7,7    21x20
+)";
 
 struct Row {
     int id;
-    K kind;
-    const char* text;  // null: set at run time, or the implementer's
-    int x, y, cx, cy;
+    ControlKind kind;
+    std::optional<std::string> text;  // empty: not checked
+    QRect box;
 };
 
-constexpr Row kMainDesign[] = {
-    {IDC_STATIC, K::kGroupBox, "Clocks", 6, 3, 270, 80},
-    {IDC_STATIC, K::kCenteredText, "CPU", 53, 9, 37, 10},
-    {IDC_STATIC, K::kCenteredText, "FSB", 103, 9, 27, 10},
-    {IDC_STATIC, K::kCenteredText, "Memory", 139, 9, 40, 10},
-    {IDC_STATIC, K::kCenteredText, "AGP", 189, 9, 37, 10},
-    {IDC_STATIC, K::kCenteredText, "PCI", 232, 9, 37, 10},
-    {IDC_STATIC, K::kRightText, "Current", 13, 20, 28, 10},
-    {IDC_CURRENT_CPU, K::kCenteredText, "", 46, 19, 50, 12},
-    {IDC_CURRENT_FSB, K::kCenteredText, "", 97, 19, 41, 12},
-    {IDC_CURRENT_MEMORY, K::kCenteredText, "", 139, 19, 41, 12},
-    {IDC_CURRENT_AGP, K::kCenteredText, "", 187, 19, 41, 12},
-    {IDC_CURRENT_PCI, K::kCenteredText, "", 229, 19, 41, 12},
-    {IDC_CPU_GAUGE, K::kBitmap, "", 55, 32, 33, 31},
-    {IDC_FSB_GAUGE, K::kBitmap, "", 101, 32, 33, 31},
-    {IDC_MEMORY_GAUGE, K::kBitmap, "", 143, 32, 33, 31},
-    {IDC_AGP_GAUGE, K::kBitmap, "", 191, 32, 33, 31},
-    {IDC_PCI_GAUGE, K::kBitmap, "", 233, 32, 33, 31},
-    {IDC_STATIC, K::kRightText, "Selected", 9, 64, 32, 10},
-    {IDC_SELECTED_CPU, K::kCenteredText, "", 46, 63, 50, 12},
-    {IDC_SELECTED_FSB, K::kCenteredText, "", 97, 63, 41, 12},
-    {IDC_SELECTED_MEMORY, K::kCenteredText, "", 139, 63, 41, 12},
-    {IDC_SELECTED_AGP, K::kCenteredText, "", 187, 63, 41, 12},
-    {IDC_SELECTED_PCI, K::kCenteredText, "", 229, 63, 41, 12},
-    {IDC_STATIC, K::kGroupBox, "Selection", 6, 85, 270, 44},
-    {IDC_STATIC, K::kRightText, "FSB", 9, 98, 23, 10},
-    {IDC_FSB_DOWN, K::kPushButton, "<", 38, 99, 18, 9},
-    {IDC_FSB_SLIDER, K::kLeftText, "", 59, 100, 190, 9},
-    {IDC_FSB_UP, K::kPushButton, ">", 252, 99, 18, 9},
-    {IDC_STATIC, K::kRightText, "AGP", 8, 111, 24, 10},
-    {IDC_AGP_DOWN, K::kPushButton, "<", 38, 112, 18, 9},
-    {IDC_AGP_SLIDER, K::kLeftText, "", 59, 113, 190, 9},
-    {IDC_AGP_UP, K::kPushButton, ">", 252, 112, 18, 9},
-    {IDC_GET_VALUES, K::kPushButton, "Get Values", 6, 134, 54, 13},
-    {IDC_SET_VALUES, K::kPushButton, "Set Values", 63, 134, 54, 13},
-    {IDC_ABOUT, K::kPushButton, "About", 182, 134, 45, 13},
-    {IDOK, K::kDefPushButton, "Quit", 231, 134, 45, 13},
-};
-
-constexpr Row kAboutDesign[] = {
-    {IDOK, K::kDefPushButton, "OK", 56, 60, 50, 14},
-    {IDC_PRODUCT_LINE, K::kCenteredText, nullptr, 35, 11, 97, 9},
-    {IDC_STATIC, K::kCenteredText, "Version 1.07 - December 2004", 33, 27, 106, 9},
-    {IDC_STATIC, K::kRightText, nullptr, 8, 44, 86, 9},  // the author credit
-    {IDC_WEB_LINK, K::kLeftText, nullptr, 97, 44, 58, 9},
-    {IDC_PICTURE_FRAME, K::kFrame, "", 7, 7, 21, 20},
-};
+std::vector<Row> ParseDesign(const char* design) {
+    const std::map<std::string, ControlKind> kinds = {
+        {"group", ControlKind::kGroupBox},       {"left", ControlKind::kLeftText},
+        {"centred", ControlKind::kCenteredText}, {"right", ControlKind::kRightText},
+        {"button", ControlKind::kPushButton},    {"default-button", ControlKind::kDefPushButton},
+        {"bitmap", ControlKind::kBitmap},        {"frame", ControlKind::kFrame},
+    };
+    std::vector<Row> rows;
+    std::istringstream lines(design);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        std::istringstream in(line);
+        std::string id, kind;
+        in >> id >> kind >> std::ws;
+        std::optional<std::string> text;
+        if (in.peek() == '*') {
+            in.get();
+        } else {
+            in >> std::quoted(text.emplace());
+        }
+        int x = 0, y = 0, cx = 0, cy = 0;
+        char comma = 0, times = 0;
+        in >> x >> comma >> y >> cx >> times >> cy;
+        const auto found = kinds.find(kind);
+        if (!in || comma != ',' || times != 'x' || found == kinds.end()) {
+            ADD_FAILURE() << "design line not understood: " << line;
+            continue;
+        }
+        rows.push_back({id == "-" ? IDC_STATIC : std::stoi(id), found->second, text, QRect(x, y, cx, cy)});
+    }
+    return rows;
+}
 
 struct Design {
     const char* name;
-    std::span<const Row> rows;
+    const char* controls;
     int cx, cy;
 };
 
 void ExpectTemplate(const DialogTemplate& t, const Design& design) {
-    ASSERT_EQ(t.items.size(), design.rows.size()) << design.name;
+    const std::vector<Row> rows = ParseDesign(design.controls);
+    ASSERT_EQ(t.items.size(), rows.size()) << design.name;
     EXPECT_STREQ(t.fontFace, "MS Sans Serif");
     EXPECT_EQ(t.fontPoints, 8);
     EXPECT_EQ(t.cx, design.cx);
     EXPECT_EQ(t.cy, design.cy);
-    for (size_t i = 0; i < design.rows.size(); ++i) {
-        const Row& want = design.rows[i];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& want = rows[i];
         const DialogItem& item = t.items[i];
         const std::string where = std::string(design.name) + " row " + std::to_string(i);
         EXPECT_EQ(item.id, want.id) << where;
         EXPECT_EQ(item.kind, want.kind) << where;
         if (want.text) {
-            EXPECT_STREQ(item.text, want.text) << where;
+            EXPECT_STREQ(item.text, want.text->c_str()) << where;
         }
-        EXPECT_EQ(QRect(item.x, item.y, item.cx, item.cy), QRect(want.x, want.y, want.cx, want.cy)) << where;
+        EXPECT_EQ(QRect(item.x, item.y, item.cx, item.cy), want.box) << where;
     }
 }
 
