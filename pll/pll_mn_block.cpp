@@ -15,6 +15,22 @@ constexpr int kDividerBase[][4] = {
     {4, 3, 5, 9},   // D9
 };
 
+// Where M and N sit, by layout (MnLayout order): the M bits of the M byte, how far the N byte
+// is shifted into N, and the bits of the M byte that carry a bit of N.
+struct MnBits {
+    int mMask;
+    int nByteShift;
+    struct {
+        int mBit, nBit;
+    } carried[2];
+    int carriedCount;
+};
+constexpr MnBits kMnBits[] = {
+    {0x7F, 0, {{7, 8}}, 1},          // A
+    {0x3F, 0, {{7, 8}, {6, 9}}, 2},  // B
+    {0x7F, 1, {{7, 0}}, 1},          // Doubled
+};
+
 constexpr int kControlByte = 10;  // bit 7: the M / N registers are in force
 constexpr int kVcoMByte = 11;
 constexpr int kVcoNByte = 12;
@@ -54,37 +70,18 @@ bool FindMnSetting(double targetMhz, int firstM, int maxN, int* m, int* n) {
 }
 
 void DecodeMn(MnLayout layout, uint8_t mByte, uint8_t nByte, int* m, int* n) {
-    switch (layout) {
-    case MnLayout::A:
-        *m = mByte & 0x7F;
-        *n = nByte + 256 * (mByte >> 7);
-        break;
-    case MnLayout::B:
-        *m = mByte & 0x3F;
-        *n = nByte + 256 * (mByte >> 7) + 512 * ((mByte >> 6) & 1);
-        break;
-    case MnLayout::Doubled:
-        *m = mByte & 0x7F;
-        *n = 2 * nByte + (mByte >> 7);
-        break;
-    }
+    const MnBits& bits = kMnBits[static_cast<int>(layout)];
+    *m = mByte & bits.mMask;
+    *n = nByte << bits.nByteShift;
+    for (int i = 0; i < bits.carriedCount; ++i) *n |= ((mByte >> bits.carried[i].mBit) & 1) << bits.carried[i].nBit;
 }
 
 void EncodeMn(MnLayout layout, int m, int n, uint8_t* mByte, uint8_t* nByte) {
-    switch (layout) {
-    case MnLayout::A:
-        *nByte = static_cast<uint8_t>(n & 0xFF);
-        *mByte = static_cast<uint8_t>((m & 0x7F) | ((n >> 8) & 1) << 7);
-        break;
-    case MnLayout::B:
-        *nByte = static_cast<uint8_t>(n & 0xFF);
-        *mByte = static_cast<uint8_t>((m & 0x3F) | ((n >> 9) & 1) << 6 | ((n >> 8) & 1) << 7);
-        break;
-    case MnLayout::Doubled:
-        *nByte = static_cast<uint8_t>((n >> 1) & 0xFF);
-        *mByte = static_cast<uint8_t>((m & 0x7F) | (n & 1) << 7);
-        break;
-    }
+    const MnBits& bits = kMnBits[static_cast<int>(layout)];
+    *nByte = static_cast<uint8_t>((n >> bits.nByteShift) & 0xFF);
+    int high = m & bits.mMask;
+    for (int i = 0; i < bits.carriedCount; ++i) high |= ((n >> bits.carried[i].nBit) & 1) << bits.carried[i].mBit;
+    *mByte = static_cast<uint8_t>(high);
 }
 
 CPllMnBlock::CPllMnBlock(const MnBlockSpec& s)
