@@ -10,6 +10,7 @@
 
 #include "app/system.h"
 #include "cpu/cpu_record.h"
+#include "platform/hex_text.h"
 #include "pll/pll_factory.h"
 #include "smbus/smbus_ali.h"
 #include "smbus/smbus_amd.h"
@@ -25,16 +26,6 @@ double Mhz(float value) { return std::round(static_cast<double>(value) * 100.0) 
 std::string Hex(uint32_t value, int digits) {
     char text[16];
     std::snprintf(text, sizeof(text), "0x%0*X", digits, value);
-    return text;
-}
-
-std::string HexBytes(const uint8_t* bytes, int count) {
-    std::string text;
-    char b[4];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(b, sizeof(b), i ? " %02X" : "%02X", bytes[i]);
-        text += b;
-    }
     return text;
 }
 
@@ -276,7 +267,7 @@ ReportJson ReportPll(const CPllManager& m) {
     // chip returns a short block.
     report["writesSent"] = p.writesSent;
     report["regCount"] = p.regCount;
-    report["regs"] = HexBytes(p.regs, p.regCount > 0 && p.regCount <= 64 ? p.regCount : 0);
+    report["regs"] = SpacedHexBytes(p.regs, p.regCount > 0 && p.regCount <= 64 ? p.regCount : 0, HexDigits::Upper);
     report["fsbMhz"] = Mhz(p.fsbMhz);
     report["agpMhz"] = Mhz(p.agpMhz);
     report["pciMhz"] = Mhz(p.pciMhz);

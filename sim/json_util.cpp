@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/hex_text.h"
+
 uint64_t JsonUnsigned(const nlohmann::json& value, const std::string& where) {
     if (value.is_number_unsigned()) return value.get<uint64_t>();
     if (value.is_number_integer() && value.get<int64_t>() >= 0) return static_cast<uint64_t>(value.get<int64_t>());
@@ -67,15 +69,7 @@ std::vector<uint8_t> JsonBytes(const nlohmann::json& value, const std::string& w
     return bytes;
 }
 
-std::string HexBytes(const uint8_t* bytes, size_t count) {
-    std::string text;
-    char b[4];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(b, sizeof(b), i ? " %02x" : "%02x", bytes[i]);
-        text += b;
-    }
-    return text;
-}
+std::string HexBytes(const uint8_t* bytes, size_t count) { return SpacedHexBytes(bytes, count, HexDigits::Lower); }
 
 uint64_t JsonUnsignedOr(const nlohmann::json& object, const char* key, uint64_t fallback, const std::string& where) {
     auto it = object.find(key);
