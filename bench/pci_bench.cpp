@@ -25,32 +25,35 @@ public:
     std::unique_ptr<CCpuInfo> cpu;
 };
 
-void BM_Enumerate(benchmark::State& state) {
-    CBenchRig rig;
+// Runs body once an iteration and counts the driver requests it costs, on average.
+template <class Body> void CountRequests(benchmark::State& state, CBenchRig& rig, Body body) {
     uint64_t requests = 0;
     for (auto _ : state) {
-        uint64_t before = rig.Requests();
-        rig.bus->Enumerate();
+        const uint64_t before = rig.Requests();
+        body();
         requests += rig.Requests() - before;
-        benchmark::DoNotOptimize(rig.bus->deviceCount);
     }
     state.counters["requests"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Enumerate(benchmark::State& state) {
+    CBenchRig rig;
+    CountRequests(state, rig, [&rig] {
+        rig.bus->Enumerate();
+        benchmark::DoNotOptimize(rig.bus->deviceCount);
+    });
     state.counters["functions"] = rig.bus->deviceCount;
 }
 BENCHMARK(BM_Enumerate)->Unit(benchmark::kMillisecond);
 
 void BM_IdentifyAndRestore(benchmark::State& state) {
     CBenchRig rig;
-    uint64_t requests = 0;
-    for (auto _ : state) {
-        uint64_t before = rig.Requests();
+    CountRequests(state, rig, [&rig] {
         rig.bus->Enumerate();
         CChipset chipset(rig.bus.get(), rig.cpu.get());
         chipset.Identify();
         chipset.RestoreHiddenFunctions();
-        requests += rig.Requests() - before;
-    }
-    state.counters["requests"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kAvgIterations);
+    });
 }
 BENCHMARK(BM_IdentifyAndRestore)->Unit(benchmark::kMillisecond);
 
