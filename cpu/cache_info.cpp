@@ -2,22 +2,27 @@
 
 #include <cstdio>
 
+namespace {
+
+// Size, associativity and line size of one cache, into the three fields that hold them.
+void SetGeometry(int& sizeField, int& assocField, int& lineField, int sizeKb, int assoc, int lineBytes) {
+    sizeField = sizeKb;
+    assocField = assoc;
+    lineField = lineBytes;
+}
+
+}  // namespace
+
 void CacheL1Info::SetInstr(int sizeKb, int assoc, int lineBytes) {
-    instrSizeKb = sizeKb;
-    instrAssoc = assoc;
-    instrLineBytes = lineBytes;
+    SetGeometry(instrSizeKb, instrAssoc, instrLineBytes, sizeKb, assoc, lineBytes);
 }
 
 void CacheL1Info::SetData(int sizeKb, int assoc, int lineBytes) {
-    dataSizeKb = sizeKb;
-    dataAssoc = assoc;
-    dataLineBytes = lineBytes;
+    SetGeometry(dataSizeKb, dataAssoc, dataLineBytes, sizeKb, assoc, lineBytes);
 }
 
 void CacheL2Info::Set(int size, int associativity, int line) {
-    sizeKb = size;
-    assoc = associativity;
-    lineBytes = line;
+    SetGeometry(sizeKb, assoc, lineBytes, size, associativity, line);
 }
 
 void CacheL2Info::SetLocation(const char* text, int speed, int widthBits) {
@@ -27,7 +32,5 @@ void CacheL2Info::SetLocation(const char* text, int speed, int widthBits) {
 }
 
 void CacheL3Info::Set(int size, int associativity, int line) {
-    sizeKb = size;
-    assoc = associativity;
-    lineBytes = line;
+    SetGeometry(sizeKb, assoc, lineBytes, size, associativity, line);
 }
