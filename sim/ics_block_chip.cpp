@@ -1,6 +1,6 @@
 #include "sim/ics_block_chip.h"
 
-#include "sim/json_util.h"
+#include "sim/clock_chip_state.h"
 
 CIcsBlockChip::CIcsBlockChip(CSimBoard* b, const RegisterImage& powerOn, int count, int readOnly)
     : board(b), regs(powerOn), countByte(count), readOnlyByte(readOnly) {}
@@ -67,12 +67,11 @@ void CIcsBlockChip::SetRegister(int i, uint8_t value) {
     Apply();
 }
 
-nlohmann::json CIcsBlockChip::SaveState() const { return {{"registers", HexBytes(regs.data(), regs.size())}}; }
+nlohmann::json CIcsBlockChip::SaveState() const { return ClockChipState(regs.data(), regs.size()); }
 
 void CIcsBlockChip::LoadState(const nlohmann::json& state) {
-    if (!state.is_object() || !state.contains("registers")) return;
-    std::vector<uint8_t> bytes = JsonBytes(state["registers"], "state.clock chip registers");
-    if (bytes.size() != regs.size()) throw CBoardError("state: the clock chip's registers need 32 bytes");
-    std::copy(bytes.begin(), bytes.end(), regs.begin());
+    std::optional<std::vector<uint8_t>> saved = SavedClockChipRegisters(state, regs.size());
+    if (!saved) return;
+    std::copy(saved->begin(), saved->end(), regs.begin());
     Apply();
 }

@@ -1,6 +1,6 @@
 #include "sim/smbus_clock_chip.h"
 
-#include "sim/json_util.h"
+#include "sim/clock_chip_state.h"
 
 CSimSmbusClockChip::CSimSmbusClockChip(CSimBoard* board, std::vector<uint8_t> powerOn)
     : board(board), regs(std::move(powerOn)) {}
@@ -108,13 +108,11 @@ void CSimSmbusClockChip::Drive(const Clocks& now) {
     board->pcieMhz = now.pcieMhz;
 }
 
-nlohmann::json CSimSmbusClockChip::SaveState() const { return {{"registers", HexBytes(regs.data(), regs.size())}}; }
+nlohmann::json CSimSmbusClockChip::SaveState() const { return ClockChipState(regs.data(), regs.size()); }
 
 void CSimSmbusClockChip::LoadState(const nlohmann::json& state) {
-    if (!state.is_object() || !state.contains("registers")) return;
-    std::vector<uint8_t> bytes = JsonBytes(state["registers"], "state.clock chip registers");
-    if (bytes.size() != regs.size())
-        throw CBoardError("state: the clock chip's registers need " + std::to_string(regs.size()) + " bytes");
-    regs = std::move(bytes);
+    std::optional<std::vector<uint8_t>> saved = SavedClockChipRegisters(state, regs.size());
+    if (!saved) return;
+    regs = std::move(*saved);
     PowerOn();
 }
