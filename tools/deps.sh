@@ -17,5 +17,6 @@ pulsmark_ensure_packages() {
 PULSMARK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev libgl-dev libxcb1-dev fonts-liberation)
 # Packaging: the .deb (cpack's dependency computation needs dpkg-dev and file) and its checks.
 PULSMARK_PACKAGE_PACKAGES=(dpkg-dev file lintian man-db desktop-file-utils appstream)
-PULSMARK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev dmidecode python3 locales
+# The test build is compiled by clang and linked by lld (./test.sh).
+PULSMARK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lld dmidecode python3 locales
     "${PULSMARK_PACKAGE_PACKAGES[@]}")

@@ -78,7 +78,8 @@ TEST(PllChipList, OneLinePerFactoryRowWithTheClassItBuilds) {
     for (const PllChipRow* row = PllChipsBegin(); row != PllChipsEnd(); ++row, ++lines) {
         std::unique_ptr<CPll> pll(row->create());
         ASSERT_NE(pll, nullptr);
-        EXPECT_EQ(Demangled(typeid(*pll)), row->className) << row->part;
+        const CPll& built = *pll;
+        EXPECT_EQ(Demangled(typeid(built)), row->className) << row->part;
         EXPECT_NE(list.find(std::string(row->part) + " "), std::string::npos) << row->part;
     }
     EXPECT_EQ(lines, 30u);

@@ -179,7 +179,7 @@ nlohmann::json MuxBoard(nlohmann::json extra = nlohmann::json::object()) {
                           {"model", "smbus-mux"},
                           {"devices", {{{"address", "0x69"}, {"model", "ics952607"}}}}};
     mux.update(extra);
-    return BoardWithDevices({mux});
+    return BoardWithDevices(nlohmann::json::array({mux}));
 }
 
 TEST(SmbusMux, ConnectsTheClockChipOnlyWhileSwitchedThroughBankThree) {
@@ -238,7 +238,8 @@ void PrintTo(const BadEntry& c, std::ostream* os) { *os << c.name; }
 class ClockChipBoardErrors : public ::testing::TestWithParam<BadEntry> {};
 
 TEST_P(ClockChipBoardErrors, NameThePlace) {
-    LoadedBoard loaded = BuildBoard(BoardWithDevices({GetParam().device}), BoardsDirectory(), CSimClock::Mode::Virtual);
+    const nlohmann::json devices = nlohmann::json::array({GetParam().device});
+    LoadedBoard loaded = BuildBoard(BoardWithDevices(devices), BoardsDirectory(), CSimClock::Mode::Virtual);
     EXPECT_EQ(loaded.board, nullptr);
     EXPECT_NE(loaded.error.find(GetParam().message), std::string::npos) << loaded.error;
 }

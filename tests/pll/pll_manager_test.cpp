@@ -246,7 +246,8 @@ TEST(PllFactory, EveryRowIsOneChipOfItsIdBusAndClass) {
         std::unique_ptr<CPll> pll(CreatePll(row->id));
         ASSERT_NE(pll, nullptr) << "every row constructs";
         int status = 0;
-        std::unique_ptr<char, void (*)(void*)> built(abi::__cxa_demangle(typeid(*pll).name(), nullptr, nullptr, &status),
+        const CPll& made = *pll;
+        std::unique_ptr<char, void (*)(void*)> built(abi::__cxa_demangle(typeid(made).name(), nullptr, nullptr, &status),
                                                      std::free);
         ASSERT_EQ(status, 0);
         EXPECT_STREQ(built.get(), row->className) << "the class the row names is the one it builds";
