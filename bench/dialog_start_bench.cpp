@@ -4,9 +4,10 @@
 //
 // The program's sample does what main does for the dialog on the default board. Its board
 // runs on the virtual clock, so the waits the start-up prescribes (settle times, the clock
-// measurement's timer window) pass on the board's clock and cost no real time; what the board's
-// clock then says is printed as the time waited. A third sample runs as the program does by
-// default, on the real clock, for the time a user waits.
+// measurement's timer window) pass on the board's clock and cost no real time. A third sample
+// runs as the program does by default, on the real clock: the difference to the first is what
+// the waits take in real time. The board's clock at the first paint is printed as well (the
+// waits, and a microsecond for every hardware access).
 //
 //   bench_dialog_start [--samples=N]     (QT_QPA_PLATFORM is set to offscreen)
 #include <unistd.h>
@@ -198,7 +199,9 @@ int Measure(int samples) {
     std::printf("minimal Qt dialog:                       %7.1f ms to the first paint (%.1f-%.1f)\n", minimal,
                 SpreadMs(painted[1], false), SpreadMs(painted[1], true));
     std::printf("ratio:                                   %7.2f (goal: 1.5 or less)\n", program / minimal);
-    std::printf("main dialog as run by default (real clock, waits included): %.1f ms\n", MedianMs(painted[2]));
+    const double byDefault = MedianMs(painted[2]);
+    std::printf("main dialog as run by default, on the real clock: %.1f ms, so the prescribed waits take %.1f ms\n",
+                byDefault, byDefault - program);
     return 0;
 }
 

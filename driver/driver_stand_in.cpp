@@ -21,6 +21,13 @@ constexpr bool EveryRequestHasItsOwnSlot(DriverFlavor flavor, size_t slots) {
     }
     return true;
 }
+
+constexpr bool InputsAreWholeWords() {
+    for (const DriverRequestRow& row : kDriverRequests)
+        if (row.inSize % sizeof(uint32_t) != 0) return false;
+    return true;
+}
+static_assert(InputsAreWholeWords(), "the stand-in reads a request's input word by word");
 }  // namespace
 
 CDriverStandIn::CDriverStandIn(CHardware& hw, DriverFlavor f) : hardware(hw), flavor(f) {
@@ -73,36 +80,35 @@ BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* o
         *error = ERROR_INSUFFICIENT_BUFFER;
         return FALSE_;
     }
+    // Word by word, as the client wrote them: a wider read of narrower stores just made
+    // would wait for them to land.
     uint32_t words[4] = {};
-    if (request.inSize) std::memcpy(words, in, std::min<DWORD>(request.inSize, sizeof(words)));
-    uint32_t result[2] = {0, 0};
-    if (!Perform(request, words, in, result, error)) return FALSE_;
+    const DWORD wordCount = std::min<DWORD>(request.inSize, sizeof(words)) / sizeof(uint32_t);
+    for (DWORD i = 0; i < wordCount; ++i) std::memcpy(&words[i], static_cast<const char*>(in) + i * sizeof(uint32_t), sizeof(uint32_t));
+    uint64_t answer = 0;  // the first answer word in the low half
+    if (!Perform(request, words, in, &answer, error)) return FALSE_;
     std::memset(out, 0, needOut);
-    std::memcpy(out, result, sizeof(result));
+    std::memcpy(out, &answer, sizeof(answer));
     *returned = kDriverAnswerSize;
     return TRUE_;
 }
 
 BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const void* rawIn,
-                             uint32_t* out, DWORD* error) {
+                             uint64_t* answer, DWORD* error) {
+    auto words = [answer](uint32_t first, uint32_t second) { *answer = (uint64_t{second} << 32) | first; };
     // The calling processor matters to MSRs and the clock only; port requests skip the query.
     auto cpu = [] { return Os().GetCurrentProcessorNumber(); };
     *error = ERROR_GEN_FAILURE;
     switch (request.op) {
         case Op::ReadMsr: {
             uint64_t value = 0;
-            if (!hardware.ReadMsr(cpu(), in[0], &value)) {
-                // The NT driver answers all ones for a register that faults.
-                out[0] = out[1] = 0xFFFFFFFFu;
-                return TRUE_;
-            }
-            out[0] = static_cast<uint32_t>(value);
-            out[1] = static_cast<uint32_t>(value >> 32);
+            // The NT driver answers all ones for a register that faults.
+            *answer = hardware.ReadMsr(cpu(), in[0], &value) ? value : ~uint64_t{0};
             return TRUE_;
         }
         case Op::WriteMsr: {
             uint64_t value = (static_cast<uint64_t>(in[1]) << 32) | in[2];
-            out[0] = hardware.WriteMsr(cpu(), in[0], value) ? 0 : 0xFFFFFFFFu;
+            words(hardware.WriteMsr(cpu(), in[0], value) ? 0 : 0xFFFFFFFFu, 0);
             return TRUE_;
         }
         case Op::ReadPhysical: {
@@ -116,7 +122,7 @@ BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const v
         case Op::ReadPort: {
             uint32_t value = 0;
             if (!hardware.PortIn(static_cast<uint16_t>(in[0]), request.size, &value)) return FALSE_;
-            out[0] = value;
+            words(value, 0);
             return TRUE_;
         }
         case Op::WritePort:
@@ -124,8 +130,7 @@ BOOL CDriverStandIn::Perform(const Decoded& request, const uint32_t* in, const v
         case Op::MeasureClock: {
             uint32_t clock = 0;
             if (!MeasureClock(hardware, cpu(), &clock)) return FALSE_;
-            out[0] = clock;
-            out[1] = clock;
+            words(clock, clock);
             return TRUE_;
         }
         case Op::None:

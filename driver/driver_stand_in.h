@@ -28,7 +28,8 @@ private:
     // What a request does on the backend, at which access width, with how much input.
     static Decoded Decoding(const DriverRequestRow& row);
     Decoded Decode(DWORD code) const;
-    BOOL Perform(const Decoded& request, const uint32_t* in, const void* rawIn, uint32_t* out, DWORD* error);
+    // answer: the two answer words, the first in the low half.
+    BOOL Perform(const Decoded& request, const uint32_t* in, const void* rawIn, uint64_t* answer, DWORD* error);
 
     // The flavour's code of every request with its decoding, worked out once and found by
     // the code's small number (the VxD code itself, the NT function less 0x900); the code
