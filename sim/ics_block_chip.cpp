@@ -1,9 +1,7 @@
 #include "sim/ics_block_chip.h"
 
-#include "sim/clock_chip_state.h"
-
 CIcsBlockChip::CIcsBlockChip(CSimBoard* b, const RegisterImage& powerOn, int count, int readOnly)
-    : board(b), regs(powerOn), countByte(count), readOnlyByte(readOnly) {}
+    : CSimRegisterChip(b, powerOn), countByte(count), readOnlyByte(readOnly) {}
 
 bool CIcsBlockChip::Start(bool read) {
     // A repeated start ends the write before it like a stop does.
@@ -60,18 +58,4 @@ void CIcsBlockChip::EndTransfer() {
     }
     phase = Phase::Idle;
     moved = 0;
-}
-
-void CIcsBlockChip::SetRegister(int i, uint8_t value) {
-    regs.at(i) = value;
-    Apply();
-}
-
-nlohmann::json CIcsBlockChip::SaveState() const { return ClockChipState(regs.data(), regs.size()); }
-
-void CIcsBlockChip::LoadState(const nlohmann::json& state) {
-    std::optional<std::vector<uint8_t>> saved = SavedClockChipRegisters(state, regs.size());
-    if (!saved) return;
-    std::copy(saved->begin(), saved->end(), regs.begin());
-    Apply();
 }

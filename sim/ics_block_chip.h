@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sim/register_chip.h"
 
-#include "sim/sim_board.h"
-#include "sim/smbus_segment.h"
-
-class CIcsBlockChip : public CSmbusDevice, public CSimStateful {
+class CIcsBlockChip : public CSimRegisterChip<std::array<uint8_t, 32>> {
 public:
     static constexpr int kRegisterCount = 32;
     using RegisterImage = std::array<uint8_t, kRegisterCount>;
@@ -28,14 +25,6 @@ public:
     uint8_t Read(bool last) override;
     void Stop() override;
 
-    // The board's state between runs.
-    nlohmann::json SaveState() const override;
-    void LoadState(const nlohmann::json& state) override;
-
-    // Board set-up and inspection (not on the wire). SetRegister takes effect at once.
-    uint8_t Register(int index) const { return regs.at(index); }
-    const RegisterImage& Registers() const { return regs; }
-    void SetRegister(int index, uint8_t value);
     int CountByte() const { return countByte; }
 
     // Every completed transfer, in order: the direction and the data bytes moved (without the
@@ -55,12 +44,10 @@ protected:
     // What a read returns for byte index (the register by default).
     virtual uint8_t ReadRegister(int index) const { return regs[index]; }
 
-    CSimBoard* board;
-    RegisterImage regs;
-
 private:
     enum class Phase { Idle, Command, Count, Data, Reading };
     void EndTransfer();
+    void RegistersReplaced() final { Apply(); }
 
     int countByte;
     int readOnlyByte;

@@ -1,9 +1,7 @@
 #include "sim/smbus_clock_chip.h"
 
-#include "sim/clock_chip_state.h"
-
 CSimSmbusClockChip::CSimSmbusClockChip(CSimBoard* board, std::vector<uint8_t> powerOn)
-    : board(board), regs(std::move(powerOn)) {}
+    : CSimRegisterChip(board, std::move(powerOn)) {}
 
 int CSimSmbusClockChip::BlockCount() const { return static_cast<int>(std::min<size_t>(regs.size(), 32)); }
 
@@ -94,11 +92,6 @@ void CSimSmbusClockChip::EndTransfer() {
     moved = 0;
 }
 
-void CSimSmbusClockChip::SetRegister(int index, uint8_t value) {
-    regs.at(index) = value;
-    PowerOn();
-}
-
 void CSimSmbusClockChip::Drive(const Clocks& now) {
     clocks = now;
     if (!board) return;
@@ -106,13 +99,4 @@ void CSimSmbusClockChip::Drive(const Clocks& now) {
     board->agpMhz = now.agpMhz;
     board->pciMhz = now.pciMhz;
     board->pcieMhz = now.pcieMhz;
-}
-
-nlohmann::json CSimSmbusClockChip::SaveState() const { return ClockChipState(regs.data(), regs.size()); }
-
-void CSimSmbusClockChip::LoadState(const nlohmann::json& state) {
-    std::optional<std::vector<uint8_t>> saved = SavedClockChipRegisters(state, regs.size());
-    if (!saved) return;
-    regs = std::move(*saved);
-    PowerOn();
 }

@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sim/register_chip.h"
 
-#include "sim/sim_board.h"
-#include "sim/smbus_segment.h"
-
-class CSimSmbusClockChip : public CSmbusDevice, public CSimStateful {
+class CSimSmbusClockChip : public CSimRegisterChip<std::vector<uint8_t>> {
 public:
     // board may be null (a chip on a bare segment).
     CSimSmbusClockChip(CSimBoard* board, std::vector<uint8_t> powerOn);
@@ -22,14 +19,6 @@ public:
     bool Write(uint8_t byte) override;
     uint8_t Read(bool last) override;
     void Stop() override;
-
-    nlohmann::json SaveState() const override;
-    void LoadState(const nlohmann::json& state) override;
-
-    // Board set-up and inspection (not on the wire). SetRegister takes effect at once.
-    uint8_t Register(int index) const { return regs.at(index); }
-    const std::vector<uint8_t>& Registers() const { return regs; }
-    void SetRegister(int index, uint8_t value);
 
     // The clocks the chip drives now.
     struct Clocks {
@@ -60,12 +49,10 @@ protected:
     // The bytes a block read returns (at most the 32 of an SMBus block).
     virtual int BlockCount() const;
 
-    CSimBoard* board;
-    std::vector<uint8_t> regs;
-
 private:
     enum class Phase { Idle, Command, BlockCount, BlockData, RegisterDummy, RegisterValue, ReadBlock, ReadRegister };
     void EndTransfer();
+    void RegistersReplaced() final { PowerOn(); }
 
     Clocks clocks;
     Phase phase = Phase::Idle;
