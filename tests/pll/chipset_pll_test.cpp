@@ -73,11 +73,11 @@ TEST_P(ChipsetPllDecode, ReadsTheClocksTheChipsetRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chipsets, ChipsetPllDecode,
-                         ::testing::Values(DecodeCase{0x5000020, 199.68, 66.67, 33.33, kNa, 255, 66.67f, 301.0f},
-                                           DecodeCase{0x5000030, 200.0, 66.67, 33.33, kNa, 255, 100.0f, 500.0f},
-                                           DecodeCase{0x5000035, 200.45, 66.67, 33.34, kNa, 255, 100.0f, 500.0f},
-                                           DecodeCase{0x5000040, 200.0, kNa, 33.34, 100.0, -1, 100.0f, 600.0f},
-                                           DecodeCase{0x5000041, 133.33, kNa, 33.33, 100.0, -1, 100.0f, 400.0f}));
+                         ::testing::Values(DecodeCase{0x5000020, {199.68, 66.67, 33.33, kNa, 255, 66.67f, 301.0f}},
+                                           DecodeCase{0x5000030, {200.0, 66.67, 33.33, kNa, 255, 100.0f, 500.0f}},
+                                           DecodeCase{0x5000035, {200.45, 66.67, 33.34, kNa, 255, 100.0f, 500.0f}},
+                                           DecodeCase{0x5000040, {200.0, kNa, 33.34, 100.0, -1, 100.0f, 600.0f}},
+                                           DecodeCase{0x5000041, {133.33, kNa, 33.33, 100.0, -1, 100.0f, 400.0f}}));
 
 struct WriteCase {
     PllChipId id;
