@@ -5,13 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 pulsmark_ensure_packages "${PULSMARK_BUILD_PACKAGES[@]}" "${PULSMARK_TEST_PACKAGES[@]}"
-# Without a compiler cache to share, precompiled headers make a clean build much shorter;
-# with one, most compiles are cache hits and a precompiled header would only defeat them.
-pch=OFF
-if ! command -v ccache >/dev/null || [ -n "${CCACHE_DISABLE:-}" ]; then pch=ON; fi
+# Without a compiler cache to share, precompiled headers and unity batches make a clean build
+# much shorter; with one, most compiles are cache hits and either would only defeat them.
+clean=OFF
+if ! command -v ccache >/dev/null || [ -n "${CCACHE_DISABLE:-}" ]; then clean=ON; fi
 # clang compiles the instrumented code in half the time GCC takes; lld links it in a fraction of ld's.
 config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPULSMARK_LINKER=lld
-    -DPULSMARK_TESTS=ON -DPULSMARK_BENCH=ON -DPULSMARK_SANITIZE=ON -DPULSMARK_PCH=$pch)
+    -DPULSMARK_TESTS=ON -DPULSMARK_BENCH=ON -DPULSMARK_SANITIZE=ON -DPULSMARK_PCH=$clean -DPULSMARK_UNITY=$clean)
 if [ "$(cat build-test/pulsmark-config 2>/dev/null)" != "${config[*]}" ]; then
     # A tree's compiler cannot change: one that another compiler built is started anew.
     grep -qs '^CMAKE_CXX_COMPILER:.*clang++$' build-test/CMakeCache.txt || rm -rf build-test
