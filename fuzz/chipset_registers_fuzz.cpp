@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "cpu/cpu_info.h"
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
+#include "fuzz/fuzz_input.h"
 #include "support/sim_rig.h"
 
 namespace {
@@ -30,30 +30,14 @@ constexpr Ids kHosts[] = {
     {0x1106, 0x0258}, {0x1039, 0x0648}, {0x1039, 0x0656}, {0x1022, 0x1102}, {0x1022, 0x7006}, {0x10B9, 0x1647},
 };
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    json Bytes(size_t count) {
-        json bytes = json::array();
-        for (size_t i = 0; i < count; ++i) bytes.push_back(Byte());
-        return bytes;
-    }
-};
-
 json Function(const std::string& address, const char* model, json config) {
     return {{"address", address}, {"model", model}, {"config", std::move(config)}};
-}
-
-void Check(bool condition) {
-    if (!condition) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     const uint8_t pick = in.Byte();
     Ids ids = kHosts[pick % std::size(kHosts)];
     if (pick >= 0xF0) ids = {in.Byte() | in.Byte() << 8, in.Byte() | in.Byte() << 8};
@@ -104,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chipset.Reidentify();
         const CMemoryInfo& memory = *chipset.memoryInfo;
         const float clock = memory.ComputeMemoryClock(200.0f, 14.0f);
-        Check(clock == -1.0f || (std::isfinite(clock) && clock > 0));
-        Check(memory.ratioText[sizeof(memory.ratioText) - 1] == 0 && memory.eccText[sizeof(memory.eccText) - 1] == 0);
+        FuzzCheck(clock == -1.0f || (std::isfinite(clock) && clock > 0));
+        FuzzCheck(memory.ratioText[sizeof(memory.ratioText) - 1] == 0 && memory.eccText[sizeof(memory.eccText) - 1] == 0);
         if (chipset.hostBridge && chipset.northBridgeCount > 0)
-            Check(chipset.hostBridge >= chipset.northBridges && chipset.hostBridge < chipset.northBridges + chipset.northBridgeCount);
+            FuzzCheck(chipset.hostBridge >= chipset.northBridges && chipset.hostBridge < chipset.northBridges + chipset.northBridgeCount);
         chipset.RestoreHiddenFunctions();
     }
-    Check((b.Pci().Find(0, 0, 0)->Byte(0xF4) & 0x02) == enableBefore || !i865);
-    Check((b.Pci().Find(0, 31, 0)->Byte(0xF2) & 0x08) == disableBefore);
+    FuzzCheck((b.Pci().Find(0, 0, 0)->Byte(0xF4) & 0x02) == enableBefore || !i865);
+    FuzzCheck((b.Pci().Find(0, 31, 0)->Byte(0xF2) & 0x08) == disableBefore);
     return 0;
 }
