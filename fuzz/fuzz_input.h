@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,9 @@ struct FuzzInput {
     }
 };
 
-inline void FuzzCheck(bool condition) {
-    if (!condition) std::abort();
+// what names the promise in the report of a run that broke it.
+inline void FuzzCheck(bool condition, const char* what = nullptr) {
+    if (condition) return;
+    if (what) std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
 }

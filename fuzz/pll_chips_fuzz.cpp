@@ -207,15 +207,15 @@ json ChipsetBoard(PllChipId id, FuzzInput& in, const Requests& requests) {
 // ---- the checks ------------------------------------------------------------------------
 
 void CheckClocks(const CPll& pll) {
-    for (float clock : {pll.fsbMhz, pll.auxMhz, pll.agpMhz, pll.pciMhz, pll.pcieMhz}) FuzzCheck(std::isfinite(clock));
-    FuzzCheck(pll.regCount >= 0 && pll.regCount <= static_cast<int>(sizeof(pll.regs)));
+    for (float clock : {pll.fsbMhz, pll.auxMhz, pll.agpMhz, pll.pciMhz, pll.pcieMhz}) FuzzCheck(std::isfinite(clock), "a clock is finite or unavailable");
+    FuzzCheck(pll.regCount >= 0 && pll.regCount <= static_cast<int>(sizeof(pll.regs)), "the image fits regs");
 }
 
 void CheckLimits(CPll& pll) {
     const float limits[][2] = {{pll.GetFsbMin(), pll.GetFsbMax()},
                                {pll.GetAgpMin(), pll.GetAgpMax()},
                                {pll.GetPcieMin(), pll.GetPcieMax()}};
-    for (const auto& [low, high] : limits) FuzzCheck(std::isfinite(low) && std::isfinite(high) && low <= high);
+    for (const auto& [low, high] : limits) FuzzCheck(std::isfinite(low) && std::isfinite(high) && low <= high, "the limits are numbers, lowest first");
 }
 
 void Exercise(CPllManager& manager, const Requests& requests, FILE* sink) {
@@ -236,12 +236,12 @@ void Exercise(CPllManager& manager, const Requests& requests, FILE* sink) {
     pll.GetFrequencyIndex();
     uint8_t image[256];
     const int copied = pll.GetRegisters(image);
-    FuzzCheck(copied >= 0 && copied <= static_cast<int>(sizeof(pll.regs)));
+    FuzzCheck(copied >= 0 && copied <= static_cast<int>(sizeof(pll.regs)), "GetRegisters copies at most the image");
 
     manager.WriteChip();
     CheckClocks(pll);
     pll.DumpRegisters(sink);
-    if (!read) FuzzCheck(g_watch.writes == writesAfterRead);
+    if (!read) FuzzCheck(g_watch.writes == writesAfterRead, "a chip whose read failed gets no write");
 }
 
 }  // namespace
@@ -255,12 +255,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PllChipId id = row ? row->id : kUnknownChip;
     const Requests requests = ReadRequests(in);
 
-    CSimRig rig(row && row->bus == PllBus::Pci ? ChipsetBoard(id, in, requests) : SmbusChipBoard(in));
+    const bool inChipset = row && row->bus == PllBus::Pci;
+    CSimRig rig(inChipset ? ChipsetBoard(id, in, requests) : SmbusChipBoard(in));
     CLowPortWatch lowPorts(rig.Board().Io());
     CPciBus bus(&rig.Driver());
     bus.Enumerate();
     CSmbus smbus(&bus);
-    if (!smbus.Detect()) __builtin_trap();  // every board here has its SMBus controller
+    // The SMBus board's controller is always found; a chipset's PLL block may lie over its
+    // controller's ports, and a chip in the chipset needs no SMBus.
+    if (!smbus.Detect() && !inChipset) __builtin_trap();
     CPllManager manager(&bus, &smbus);
     WatchSmbus(smbus, manager);
     manager.SetLog(sink);
@@ -268,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.cpuBusMhz = requests.cpuBusMhz;
     if (manager.Initialize() && manager.pll) Exercise(manager, requests, sink);
     manager.Close();
-    FuzzCheck(!g_watch.overlongBlock);
-    FuzzCheck(lowPorts.writes == 0);
+    FuzzCheck(!g_watch.overlongBlock, "no block write is longer than the image the chip gave");
+    FuzzCheck(lowPorts.writes == 0, "no port write below 0x100");
     return 0;
 }

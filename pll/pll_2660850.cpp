@@ -8,7 +8,8 @@ CPll2660850::CPll2660850() {
 
 int CPll2660850::Init() {
     std::memset(regs, 0, sizeof(regs));
-    if (!ReadBlockIntoImage()) return 0;
+    // The set-up goes out as bytes 0 to 16: a shorter block would send bytes the chip never gave.
+    if (ReadBlockIntoImage() < kPreparedBytes) return 0;
     // The set-up the part needs before its outputs run as the board expects: byte 8 = 15,
     // bytes 9 to 15 all ones (every output on), byte 16 bit 0 (the settings in force).
     regs[8] = 15;

@@ -4,6 +4,7 @@
 
 #include "pci/pci_bus.h"
 #include "hw/driver.h"
+#include "hw/failure_cause.h"
 #include "platform/os.h"
 #include "pll/chipset_pll_search.h"
 #include "pll/pll_fsb_steps.h"
@@ -27,6 +28,13 @@ constexpr uint32_t kKeepAbove20 = 0xFFF00000;
 
 float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
+// Bit 0 marks an I/O base; the 256 ports of a block lie above the legacy devices (0 to
+// 0xFF) and inside the 64 KiB of I/O space.
+bool IsBlockBase(uint32_t value) {
+    const uint32_t base = value & kIoBaseMask;
+    return (value & 1) && base >= 0x100 && base <= 0xFF00;
+}
+
 uint32_t InDword(uint32_t port) {
     uint32_t value = 0xFFFFFFFF;
     if (!g_driver || !g_driver->ReadPortDword(port, &value)) return 0xFFFFFFFF;
@@ -43,8 +51,20 @@ CPllChipsetIo::CPllChipsetIo()
     : pllBase(0), acpiBase(0), fsbM(0), fsbN(0), lastFsbMhz(0), loaded{0, 0, 0, 0}, loadedFsbM(0), loadedFsbN(0) {}
 
 int CPllChipsetIo::Init() {
-    pllBase = pciBus->ReadConfig(0, 1, 0, kPllBaseRegister) & kIoBaseMask;
-    acpiBase = pciBus->ReadConfig(0, 1, 0, kAcpiBaseRegister) & kIoBaseMask;
+    const uint32_t pll = pciBus->ReadConfig(0, 1, 0, kPllBaseRegister) & 0xFFFF;
+    const uint32_t acpi = pciBus->ReadConfig(0, 1, 0, kAcpiBaseRegister) & 0xFFFF;
+    // A base the chipset does not decode (0 while the firmware left the block off, no I/O
+    // bit, or a block over the legacy devices or past the last port) would send the PLL
+    // writes to whatever answers there: nothing is driven then.
+    if (!IsBlockBase(pll) || !IsBlockBase(acpi)) {
+        NoteFailureCause("the chipset's PLL block (0:1.0 0x%02X = 0x%04X) or ACPI block (0x%02X = 0x%04X) has no "
+                         "usable I/O base",
+                         kPllBaseRegister, pll, kAcpiBaseRegister, acpi);
+        pllBase = acpiBase = 0;
+        return 0;
+    }
+    pllBase = pll & kIoBaseMask;
+    acpiBase = acpi & kIoBaseMask;
     return 1;
 }
 
@@ -224,7 +244,7 @@ void CPll5000040::BackToLoaded() {
 }
 
 int CPll5000040::Init() {
-    CPllChipsetIo::Init();
+    if (!CPllChipsetIo::Init()) return 0;
     lastFsbMhz = fsbMhz;  // the bus clock measured at start-up
     return 1;
 }

@@ -101,7 +101,9 @@ int CPllWordAccess::SetAccessMode(int mode) {
 
 int CPllWordAccess::Init() {
     std::memset(regs, 0xFF, sizeof(regs));
-    if (!ReadBlockIntoImage()) return 0;
+    // The switch into word access sends bytes 0 to 16 back: a shorter block would have it
+    // send filler the chip never gave.
+    if (ReadBlockIntoImage() < kModeRegister + 1) return 0;
     accessMode = kNormalMode;  // it answered a block read
     return 1;
 }
@@ -109,20 +111,23 @@ int CPllWordAccess::Init() {
 void CPllWordAccess::Shutdown() { SetAccessMode(kNormalMode); }
 
 int CPllWordAccess::ReadRegisters() {
+    registersRead = 0;
     if (!SetAccessMode(kWordMode)) return 0;
-    regCount = layout.registerCount;
     int read = 1;
     for (int r = 0; r < layout.registerCount && read; ++r) read = ReadRegister(r, &regs[r]);
     // Back to block mode whatever happened: the chip is left as the board expects it.
     int back = SetAccessMode(kNormalMode);
-    // A register that did not come gives nothing to decode.
+    // A register that did not come gives nothing to decode, and nothing to write back.
     if (!read || !back) return 0;
+    regCount = layout.registerCount;
+    registersRead = 1;
     Decode();
     UpdateClocks();
     return 1;
 }
 
 int CPllWordAccess::WriteRegisters() {
+    if (!registersRead) return 0;  // the fields hold nothing the chip said
     Encode();
     if (!SetAccessMode(kWordMode)) return 0;
     int programmed = Program();

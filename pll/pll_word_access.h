@@ -45,6 +45,7 @@ public:
     int n2;
     int agpRatio;  // PCI = FSB / ratio, AGP = 2 x PCI; 0 until decoded
     int agpFixed;  // AGP and PCI fixed by the selection, whatever the FSB
+    int registersRead = 0;  // 1 while the last read brought every register
 
 protected:
     // The part's fields from regs, the FSB they give, the search for a new FSB, the fields

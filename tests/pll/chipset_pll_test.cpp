@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoded_clocks.h"
+#include "hw/failure_cause.h"
 #include "pci/pci_bus.h"
 #include "pll/pll_chipset_config.h"
 #include "pll/pll_chipset_io.h"
@@ -159,6 +160,33 @@ TEST(ChipsetPllUpdates, LoadStrobeOfTheNforce3_250IsHeldAroundTheUpdateOnly) {
     EXPECT_NEAR(r.rig.Board().agpMhz, r.pll->agpMhz, 0.01);
     EXPECT_NEAR(r.pll->agpMhz, 75.0, 0.2);
     EXPECT_EQ(r.Mcp().Pll(0x1C) & CPll5000035::kLoadStrobe, 0u);
+}
+
+// The block bases come from the LPC bridge: one the chipset does not decode would send the
+// PLL writes to the DMA controller, the timer or the keyboard controller, or past the last
+// port. Such a chip is not driven at all.
+TEST(ChipsetPllBases, ABaseThatDecodesNoBlockStopsTheStartBeforeAnyAccess) {
+    struct Case {
+        const char* reg;
+        const char* value;
+    };
+    for (PllChipId id : {0x5000030u, 0x5000035u, 0x5000040u}) {
+        for (const Case& c : {Case{"0x68", "00 00"}, Case{"0x68", "01 00"}, Case{"0x68", "00 4c"},
+                              Case{"0x68", "c1 00"}, Case{"0x68", "ff ff"}, Case{"0x60", "00 00"},
+                              Case{"0x60", "41 00"}}) {
+            nlohmann::json set = {{"0x60", "01 40"}, {"0x68", "01 4c"}};
+            set[c.reg] = c.value;
+            ChipsetRig r(id, BoardWith(id, "00:01.0", {{"set", set}}));
+            const nlohmann::json before = r.rig.Board().SaveState();
+            ClearFailureCause();
+            EXPECT_EQ(r.pll->Init(), 0) << std::hex << id << " " << c.reg << " = " << c.value;
+            EXPECT_NE(LastFailureCause().find("no usable I/O base"), std::string::npos) << LastFailureCause();
+            EXPECT_EQ(r.rig.Board().SaveState(), before);
+        }
+        // The highest block that fits is still one.
+        ChipsetRig r(id, BoardWith(id, "00:01.0", {{"set", {{"0x60", "01 40"}, {"0x68", "01 ff"}}}}));
+        EXPECT_EQ(r.pll->Init(), 1) << std::hex << id;
+    }
 }
 
 TEST(ChipsetPllUpdates, AnUpdateThatNeverFinishesStopsTheWriteWithinTheLimit) {

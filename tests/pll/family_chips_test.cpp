@@ -14,6 +14,7 @@
 #include "pll/pll_factory.h"
 #include "pll/pll_word_access.h"
 #include "sim/block_clock_chips.h"
+#include "sim/smbus_block_device.h"
 #include "sim/three_pll_chip.h"
 #include "sim/word_access_chip.h"
 #include "smbus_rig.h"
@@ -109,6 +110,41 @@ TEST(FamilyChipAbsent, EveryClassFailsItsFirstTransferWithoutAChip) {
         }
         delete pll;
     }
+}
+
+// The word-access chips send bytes 0 to 16 of their block back to switch into word access,
+// the init-only chip sends its set-up as bytes 0 to 16: a chip whose block is shorter gets
+// nothing it never gave, and the start fails.
+TEST(FamilyChipShortBlock, ClassesThatSendBytesZeroToSixteenNeedThemFromTheChip) {
+    for (PllChipId id : {0x2360408u, 0x2360802u, 0x2560266u, 0x2660850u}) {
+        for (int bytes : {16, 17}) {
+            CSmbusRig rig(ChipModel("block-device", {{"blocks", {{"0x00", std::vector<int>(bytes, 0xFF)}}}}));
+            auto& device = dynamic_cast<CSimBlockDevice&>(*rig.Board().Smbus().DeviceAt(0x69));
+            CPll* pll = CreatePll(id);
+            pll->smbus = rig.smbus.get();
+            EXPECT_EQ(pll->Init(), bytes == 17 ? 1 : 0) << std::hex << id << std::dec << ", " << bytes << " bytes";
+            // Only the init-only chip writes at Init, and only the whole set-up.
+            EXPECT_EQ(device.completedWrites, bytes == 17 && id == 0x2660850 ? 1 : 0) << std::hex << id;
+            delete pll;
+        }
+    }
+}
+
+// A word-access read that misses a register leaves no fields to write: a write then sends
+// nothing (the 2360408 class reads 40 registers, the 2560266 part has 37).
+TEST(WordAccessChip, ReadThatMissesARegisterIsNotFollowedByAWrite) {
+    ChipRig r(0x2360408, "clock-2560266");
+    auto& chip = dynamic_cast<CSimWordAccessChip&>(r.Chip());
+    ASSERT_EQ(r.pll->Init(), 1);
+    EXPECT_EQ(r.pll->ReadRegisters(), 0);
+    EXPECT_FALSE(chip.WordAccess());
+    const int writes = r.RegisterWrites();
+    const size_t transfers = chip.Transfers().size();
+    r.pll->SetFsb(210);
+    EXPECT_EQ(r.pll->WriteRegisters(), 0);
+    EXPECT_EQ(chip.Transfers().size(), transfers);
+    EXPECT_EQ(r.RegisterWrites(), writes);
+    EXPECT_TRUE(r.fsbChanges.empty());
 }
 
 // Word access works only while the chip is switched into it, and the class leaves the chip

@@ -156,12 +156,26 @@ TEST_F(PllManager, UnknownIdIsProbedAndDrivenAsAPlainChip) {
 }
 
 TEST_F(PllManager, ChipsetPllSkipsTheSmbus) {
-    // Nothing at 0x69 and no multiplexer: a chip reached through PCI space does not care.
+    // Nothing at 0x69 and no multiplexer on the nForce3 board: a chip reached through PCI
+    // space does not care.
+    CSimRig nforce3(LoadBuiltInBoard("pll-0x5000030"));
+    CPciBus bus(&nforce3.Driver());
+    bus.Enumerate();
+    CSmbus smbus(&bus);
+    ASSERT_TRUE(smbus.Detect());
+    CPllManager chipset(&bus, &smbus);
+    chipset.chipId = 0x5000030;
+    chipset.cpuBusMhz = 199.5f;
+    ASSERT_EQ(chipset.Initialize(), 1);
+    EXPECT_EQ(chipset.pll->smbus, nullptr);
+    EXPECT_EQ(chipset.pll->pciBus, &bus);
+    EXPECT_FLOAT_EQ(chipset.pll->fsbMhz, 199.5f);
+}
+
+TEST_F(PllManager, ChipsetPllOnABoardWithoutItsBlocksDoesNotStart) {
+    // The i865 board's 0:1.0 is its AGP bridge: no PLL block base there.
     Start(nlohmann::json::array(), 0x5000030);
-    ASSERT_EQ(manager->Initialize(), 1);
-    EXPECT_EQ(manager->pll->smbus, nullptr);
-    EXPECT_EQ(manager->pll->pciBus, rig->pciBus.get());
-    EXPECT_FLOAT_EQ(manager->pll->fsbMhz, 199.5f);
+    EXPECT_EQ(manager->Initialize(), 0);
 }
 
 TEST_F(PllManager, LogsTitleReadAndWriteSections) {
