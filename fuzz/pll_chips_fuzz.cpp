@@ -3,9 +3,9 @@
 // next bytes the bus clock measured at start and the clocks asked for, the rest what the chip
 // answers. An SMBus chip is a register file at 0x69 that answers byte, word and block
 // transfers from those bytes; a chip inside an nVidia chipset is the built-in board of its id
-// whose PLL functions' registers (from 0x40 on, and the revision) and PLL blocks are the
-// board's own values with the input's bytes laid over them (XOR: zero bytes leave the board as
-// shipped).
+// whose PLL block, PLL functions' registers (from 0x40 on, and the revision), ACPI block and
+// nForce2 FSB table are the board's own values with the input's bytes laid over them in that
+// order (XOR: zero bytes leave the board as shipped).
 //
 // Whatever the chip says: no crash or undefined behaviour, every clock either unavailable or
 // finite, no block write longer than the image the chip gave, no write at all to a chip whose
@@ -192,14 +192,16 @@ json ChipsetBoard(PllChipId id, FuzzInput& in, const Requests& requests) {
     const ChipsetBase& base = ChipsetBaseOf(id);
     json board = base.board;
     json state = base.state;
+    // The PLL block first and the functions next, so that a short input reaches them.
+    json* blocks = state.contains("nforce-pll-blocks") ? &state["nforce-pll-blocks"] : nullptr;
+    if (blocks) Overlay((*blocks)["pll"], in, 0);
     for (auto& [address, function] : state["pci"].items())
         Overlay(function["config"], in, kFirstFuzzedConfigByte, kRevisionByte);
-    if (state.contains("nforce2-fsb-table")) Overlay(state["nforce2-fsb-table"]["fsbTable"], in, 0);
-    if (state.contains("nforce-pll-blocks")) {
-        json& blocks = state["nforce-pll-blocks"];
-        for (const char* block : {"pll", "acpi", "loaded"}) Overlay(blocks[block], in, 0);
-        blocks["pending"] = requests.updatePending;
+    if (blocks) {
+        for (const char* block : {"acpi", "loaded"}) Overlay((*blocks)[block], in, 0);
+        (*blocks)["pending"] = requests.updatePending;
     }
+    if (state.contains("nforce2-fsb-table")) Overlay(state["nforce2-fsb-table"]["fsbTable"], in, 0);
     board["state"] = std::move(state);
     return board;
 }
