@@ -9,7 +9,8 @@
 //
 // Whatever the chip says: no crash or undefined behaviour, every clock either unavailable or
 // finite, no block write longer than the image the chip gave, no write at all to a chip whose
-// read failed, and no port write to the legacy devices below 0x100 (no PLL block sits there).
+// read failed, no port write to the legacy devices below 0x100 (no PLL block sits there), and a
+// write that ends in bounded time.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -220,7 +221,11 @@ void CheckLimits(CPll& pll) {
     for (const auto& [low, high] : limits) FuzzCheck(std::isfinite(low) && std::isfinite(high) && low <= high, "the limits are numbers, lowest first");
 }
 
-void Exercise(CPllManager& manager, const Requests& requests, FILE* sink) {
+// The longest write a chip may take on the board's clock: the 5 MHz steps across a chip's
+// whole range with their waits take well under this.
+constexpr int64_t kLongestWriteNs = 120'000'000'000;
+
+void Exercise(CPllManager& manager, CSimClock& clock, const Requests& requests, FILE* sink) {
     CPll& pll = *manager.pll;
     const bool read = manager.ReadChip();
     CheckClocks(pll);
@@ -240,7 +245,9 @@ void Exercise(CPllManager& manager, const Requests& requests, FILE* sink) {
     const int copied = pll.GetRegisters(image);
     FuzzCheck(copied >= 0 && copied <= static_cast<int>(sizeof(pll.regs)), "GetRegisters copies at most the image");
 
+    const int64_t start = clock.NowNs();
     manager.WriteChip();
+    FuzzCheck(clock.NowNs() - start <= kLongestWriteNs, "a write ends within two minutes");
     CheckClocks(pll);
     pll.DumpRegisters(sink);
     if (!read) FuzzCheck(g_watch.writes == writesAfterRead, "a chip whose read failed gets no write");
@@ -271,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.SetLog(sink);
     manager.chipId = id;
     manager.cpuBusMhz = requests.cpuBusMhz;
-    if (manager.Initialize() && manager.pll) Exercise(manager, requests, sink);
+    if (manager.Initialize() && manager.pll) Exercise(manager, rig.Board().Clock(), requests, sink);
     manager.Close();
     FuzzCheck(!g_watch.overlongBlock, "no block write is longer than the image the chip gave");
     FuzzCheck(lowPorts.writes == 0, "no port write below 0x100");

@@ -151,7 +151,7 @@ int CPll2862410::WritePll1() {
 int CPll2862410::WriteRegisters() {
     const float target = fsbMhz;
     // A transfer that fails stops the walk: the chip keeps the last step it took.
-    for (float step : FsbSteps(lastFsbMhz, target)) {
+    for (float step : FsbSteps(lastFsbMhz, target, GetFsbMin(), GetFsbMax())) {
         SetFsb(step);
         if (!WritePll1()) return 0;
         lastFsbMhz = step;

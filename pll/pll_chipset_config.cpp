@@ -141,7 +141,7 @@ int CPll5000020::SetAgp(float mhz) {
 int CPll5000020::WriteRegisters() {
     if (fsbMode == kFsbModeProgrammable) {
         const float target = fsbMhz;
-        for (float step : FsbSteps(lastFsbMhz, target)) {
+        for (float step : FsbSteps(lastFsbMhz, target, GetFsbMin(), GetFsbMax())) {
             if (!SearchFsb(step)) return 0;
             WriteFsbTable();
             lastFsbMhz = step;
@@ -240,7 +240,7 @@ int CPll5000041::SetPcie(float mhz) {
 int CPll5000041::WriteRegisters() {
     if (fsbM <= 0) return 0;  // nothing read to write from
     const float target = fsbMhz;
-    for (float step : FsbSteps(lastFsbMhz, target)) {
+    for (float step : FsbSteps(lastFsbMhz, target, GetFsbMin(), GetFsbMax())) {
         if (!SetFsb(step)) return 0;
         WriteFsbPll();
         lastFsbMhz = step;

@@ -289,7 +289,7 @@ int CPll5000040::WriteRegisters() {
     // Each step's update loads the PCI Express PLL as it stands: the chipset runs the old one
     // until its own write at the end.
     pcieM = loadedPcieM, pcieN = loadedPcieN;
-    for (float step : FsbSteps(lastFsbMhz, target)) {
+    for (float step : FsbSteps(lastFsbMhz, target, GetFsbMin(), GetFsbMax())) {
         SetFsb(step);
         WriteMn(kFsbPll, fsbM, fsbN, 10, kKeepAbove20);
         Os().Sleep(kSettleMs);

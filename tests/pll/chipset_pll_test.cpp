@@ -12,6 +12,7 @@
 #include "pll/pll_chipset_config.h"
 #include "pll/pll_chipset_io.h"
 #include "pll/pll_factory.h"
+#include "pll/pll_fsb_steps.h"
 #include "sim/nforce_host_bridges.h"
 #include "sim/nforce_pll_blocks.h"
 #include "support/test_support.h"
@@ -308,6 +309,43 @@ TEST(Nforce2Pll, ARegisterImageIsTheTwoClocks) {
     ASSERT_EQ(r.pll->SetRegisters(reinterpret_cast<const uint8_t*>(clocks), 8), 1);
     EXPECT_NEAR(r.rig.Board().FsbMhz(), 205.0, 0.5);
     EXPECT_NEAR(r.rig.Board().agpMhz, 70.0, 0.5);
+}
+
+// The steps stay inside the chip's range whatever the last FSB was: a reading far outside it
+// would otherwise take thousands of steps (or never end once 5 MHz is below a float's grain).
+TEST(FsbSteps, StartAndTargetBeyondTheRangeCountAsItsNearerEnd) {
+    struct Case {
+        float from, to;
+        size_t count;
+        float first, last;
+    };
+    for (const Case& c : {Case{200, 222, 5, 205, 222}, Case{200, 180, 4, 195, 180}, Case{0, 250, 1, 250, 250},
+                          Case{34000, 210, 38, 395, 210}, Case{1e30f, 210, 38, 395, 210},
+                          Case{50, 112, 3, 105, 112}, Case{200, 900, 40, 205, 900}}) {
+        const std::vector<float> steps = FsbSteps(c.from, c.to, 100, 400);
+        ASSERT_EQ(steps.size(), c.count) << c.from << " to " << c.to;
+        EXPECT_FLOAT_EQ(steps.front(), c.first);
+        EXPECT_FLOAT_EQ(steps.back(), c.last);
+    }
+}
+
+TEST(Nforce4IntelPll, AnFsbReadFarAboveTheRangeIsLeftInStepsFromTheTopOfIt) {
+    // 2:0x44 with M 1 and N 511 over 266.67 MHz: 34 GHz, as no chipset runs.
+    ChipsetRig r(0x5000041, BoardWith(0x5000041, "00:00.2",
+                                      {{"set", {{"0x44", "01 fc 07 c0"}, {"0x58", "01"}, {"0x60", "00 00 40 00"},
+                                                {"0x78", "03 20 00 00"}}}}));
+    ASSERT_EQ(r.pll->Init(), 1);
+    ASSERT_EQ(r.pll->ReadRegisters(), 1);
+    EXPECT_GT(r.pll->fsbMhz, 30000.0f);
+    ASSERT_EQ(r.pll->SetFsb(210), 1);
+    r.fsbChanges.clear();
+    const int64_t start = r.rig.Board().Clock().NowNs();
+    ASSERT_EQ(r.pll->WriteRegisters(), 1);
+    EXPECT_LT((r.rig.Board().Clock().NowNs() - start) / 1e9, 3.0);
+    ASSERT_FALSE(r.fsbChanges.empty());
+    EXPECT_LE(r.fsbChanges.size(), 38u);
+    EXPECT_LE(r.fsbChanges.front(), 400.0);
+    EXPECT_NEAR(r.rig.Board().FsbMhz(), 210.0, 1.0);
 }
 
 TEST(Nforce4IntelPll, HeldPllsAreLoadedAndReleasedByTheFirstRead) {
