@@ -1,11 +1,12 @@
-// Every chip class of the factory on register contents the hardware made up: the first byte
-// picks a row of the factory (one past the last: a chip id the program does not know), the
-// next bytes the bus clock measured at start and the clocks asked for, the rest what the chip
-// answers. An SMBus chip is a register file at 0x69 that answers byte, word and block
-// transfers from those bytes; a chip inside an nVidia chipset is the built-in board of its id
-// whose PLL block, PLL functions' registers (from 0x40 on, and the revision), ACPI block and
-// nForce2 FSB table are the board's own values with the input's bytes laid over them in that
-// order (XOR: zero bytes leave the board as shipped).
+// Every chip class of the factory on register contents the hardware made up. The first byte
+// picks a row of the factory (one past the last: a chip id the program does not know); then
+// come the flags, how many transfers an SMBus chip answers before it falls silent, the bus
+// clock measured at start and the clocks asked for; the rest is what the chip holds. An SMBus
+// chip is a register file at 0x69 that answers byte, word and block transfers from those
+// bytes. A chip inside an nVidia chipset is the built-in board of its id whose PLL block, PLL
+// functions' registers (from 0x40 on, and the revision), ACPI block and nForce2 FSB table are
+// the board's own values with the input's bytes laid over them in that order (XOR: zero bytes
+// leave the board as shipped).
 //
 // Whatever the chip says: no crash or undefined behaviour, every clock either unavailable or
 // finite, no block write longer than the image the chip gave, no write at all to a chip whose
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "pll/pll_factory.h"
 #include "pll/pll_manager.h"
 #include "sim/json_util.h"
+#include "sim/smbus_register_file.h"
 #include "smbus/smbus.h"
 #include "support/sim_rig.h"
 
@@ -34,11 +37,11 @@ using nlohmann::json;
 
 // An id of no row: the factory's plain CPll, which reads the block and decodes nothing.
 constexpr PllChipId kUnknownChip = 0x1999999;
-constexpr size_t kRegisterFileBytes = 256;
 constexpr int kFirstFuzzedConfigByte = 0x40;
 constexpr int kRevisionByte = 0x08;
 
 struct Requests {
+    int answers;  // transfers the SMBus chip answers before it falls silent; -1: all of them
     float cpuBusMhz;
     float fsb, agp, pcie;
     int frequencyIndex;
@@ -59,6 +62,8 @@ float Clock(FuzzInput& in, bool rawFloats) {
 Requests ReadRequests(FuzzInput& in) {
     const uint8_t flags = in.Byte();
     Requests r{};
+    const uint16_t answers = in.Word();
+    r.answers = answers ? answers - 1 : -1;
     r.cpuBusMhz = in.Word() / 100.0f;
     const bool rawFloats = flags & 4;
     r.fsb = Clock(in, rawFloats);
@@ -139,13 +144,23 @@ private:
 
 // ---- the boards ------------------------------------------------------------------------
 
-json SmbusChipBoard(FuzzInput& in) {
-    std::vector<uint8_t> bytes(kRegisterFileBytes);
-    for (uint8_t& b : bytes) b = in.Byte();
-    return SmbusFuzzBoard({{{"address", "0x69"},
-                            {"model", "register-file"},
-                            {"bytes", HexBytes(bytes.data(), bytes.size())}}});
-}
+// The SMBus chip: 256 registers that answer byte, word and block transfers (a block read
+// gives the register at the command as its count, then the ones after it), until it has
+// answered its last transfer: then it acknowledges nothing, as a chip that went away.
+class CFadingRegisterFile : public CSimRegisterFile {
+public:
+    CFadingRegisterFile(FuzzInput& in, int answers) : answersLeft(answers) {
+        for (uint8_t& r : registers) r = in.Byte();
+    }
+    bool Start(bool read) override {
+        if (answersLeft == 0) return false;
+        if (answersLeft > 0) --answersLeft;
+        return CSimRegisterFile::Start(read);
+    }
+
+private:
+    int answersLeft;
+};
 
 // A chipset board as shipped and the state of its PLL functions and blocks after start-up.
 struct ChipsetBase {
@@ -265,7 +280,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Requests requests = ReadRequests(in);
 
     const bool inChipset = row && row->bus == PllBus::Pci;
-    CSimRig rig(inChipset ? ChipsetBoard(id, in, requests) : SmbusChipBoard(in));
+    std::unique_ptr<CFadingRegisterFile> chip;
+    if (!inChipset) chip = std::make_unique<CFadingRegisterFile>(in, requests.answers);
+    CSimRig rig(inChipset ? ChipsetBoard(id, in, requests) : SmbusFuzzBoard(json::array()));
+    if (chip) rig.Board().Smbus().Attach(kPllAddress, chip.get());
     CLowPortWatch lowPorts(rig.Board().Io());
     CPciBus bus(&rig.Driver());
     bus.Enumerate();

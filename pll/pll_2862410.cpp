@@ -149,6 +149,8 @@ int CPll2862410::WritePll1() {
 }
 
 int CPll2862410::WriteRegisters() {
+    // Without a read the PLL fields hold nothing the chip said: PLL 2 would go out as zeros.
+    if (regCount <= 0) return 0;
     const float target = fsbMhz;
     // A transfer that fails stops the walk: the chip keeps the last step it took.
     for (float step : FsbSteps(lastFsbMhz, target, GetFsbMin(), GetFsbMax())) {

@@ -4,6 +4,7 @@
 // transfer (word access only in word mode, the load bits, the 5 MHz steps).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "decoded_clocks.h"
@@ -12,6 +13,7 @@
 #include "pll/pll_4000115.h"
 #include "pll/pll_direct_ratio.h"
 #include "pll/pll_factory.h"
+#include "pll/pll_manager.h"
 #include "pll/pll_word_access.h"
 #include "sim/block_clock_chips.h"
 #include "sim/smbus_block_device.h"
@@ -227,6 +229,27 @@ TEST(ThreePllChip, MovesTheFsbInFiveMegahertzStepsThenLoadsPll2) {
     ASSERT_EQ(r.fsbChanges.size(), 3u);
     EXPECT_NEAR(r.fsbChanges[0], 207.0, 0.01);
     EXPECT_NEAR(r.fsbChanges[2], 199.0, 0.01);
+}
+
+// The chip sits behind the multiplexer, switched away for the read and back for the write: a
+// write after the failed read would send PLL fields the chip never gave.
+TEST(ThreePllChip, AReadThatFailedIsNotFollowedByAWrite) {
+    CSmbusRig rig(BehindTheMux(ChipModel("clock-2862410")));
+    auto& chip = dynamic_cast<CSimThreePllChip&>(*rig.Mux().BranchDevice(0x69));
+    std::unique_ptr<CPll> pll(CreatePll(0x2862410));
+    pll->smbus = rig.smbus.get();
+    EXPECT_EQ(pll->ReadRegisters(), 0);
+    ASSERT_TRUE(rig.smbus->WriteByte(kMuxAddress, kMuxBankRegister, kMuxClockBank));
+    ASSERT_TRUE(rig.smbus->WriteByte(kMuxAddress, kMuxSwitchRegister, 1));
+    ASSERT_TRUE(rig.Mux().Connected());
+    pll->SetFsb(210);
+    EXPECT_EQ(pll->WriteRegisters(), 0);
+    EXPECT_TRUE(chip.Transfers().empty());
+    // Once a read came through, the write goes out.
+    ASSERT_EQ(pll->ReadRegisters(), 1);
+    pll->SetFsb(210);
+    EXPECT_EQ(pll->WriteRegisters(), 1);
+    EXPECT_NEAR(rig.Board().FsbMhz(), 210.0, 0.5);
 }
 
 TEST(ThreePllChip, PciExpressFromPll1CannotBeSetOnItsOwn) {
