@@ -199,6 +199,9 @@ int Measure(int samples) {
     std::printf("minimal Qt dialog:                       %7.1f ms to the first paint (%.1f-%.1f)\n", minimal,
                 SpreadMs(painted[1], false), SpreadMs(painted[1], true));
     std::printf("ratio:                                   %7.2f (goal: 1.5 or less)\n", program / minimal);
+    // On a busy machine the fastest samples are the least disturbed ones.
+    std::printf("ratio of the fastest samples:            %7.2f\n",
+                SpreadMs(painted[0], false) / SpreadMs(painted[1], false));
     const double byDefault = MedianMs(painted[2]);
     std::printf("main dialog as run by default, on the real clock: %.1f ms, so the prescribed waits take %.1f ms\n",
                 byDefault, byDefault - program);
