@@ -3,7 +3,15 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <cstdio>
+// GCC says so by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define PM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(PM_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -39,9 +47,9 @@ void EnsureApplication() {
     qInstallMessageHandler(QuietMessages);
     {
         // The font library's cache, made here, is no leak of ours. Matching a leak against
-        // the suppression below costs a process a fifth of a second (symbols of the sanitizer
+        // the suppression above costs a process a fifth of a second (symbols of the sanitizer
         // library are read), so it is not left for the exit check to find.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PM_ADDRESS_SANITIZER)
         __lsan::ScopedDisabler fontCache;
 #endif
         g_application = new QApplication(g_argc, g_argv);
