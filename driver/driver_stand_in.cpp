@@ -87,8 +87,9 @@ BOOL CDriverStandIn::IoControl(DWORD code, const void* in, DWORD inSize, void* o
     for (DWORD i = 0; i < wordCount; ++i) std::memcpy(&words[i], static_cast<const char*>(in) + i * sizeof(uint32_t), sizeof(uint32_t));
     uint64_t answer = 0;  // the first answer word in the low half
     if (!Perform(request, words, in, &answer, error)) return FALSE_;
-    std::memset(out, 0, needOut);
+    // The answer words, then zeros to the end of the client's buffer (the VxD's is larger).
     std::memcpy(out, &answer, sizeof(answer));
+    if (needOut > sizeof(answer)) std::memset(static_cast<char*>(out) + sizeof(answer), 0, needOut - sizeof(answer));
     *returned = kDriverAnswerSize;
     return TRUE_;
 }

@@ -12,6 +12,7 @@ CSimPciFunction& CPciHost::Add(std::unique_ptr<CSimPciFunction> function) {
     PciAddress a = function->Address();
     auto& slot = functions[a];
     slot = std::move(function);
+    if (a.bus >= 0 && a.bus < static_cast<int>(populatedBuses.size())) populatedBuses[a.bus] = true;
     Retarget();
     return *slot;
 }
@@ -23,7 +24,8 @@ CSimPciFunction* CPciHost::Find(const PciAddress& a) const {
 
 void CPciHost::Retarget() {
     const int bus = (address >> 16) & 0xFF, device = (address >> 11) & 0x1F, function = (address >> 8) & 7;
-    target = (address & 0x80000000u) ? Find(bus, device, function) : nullptr;
+    // A bus without functions (most of them, as the program probes every bus) needs no look-up.
+    target = (address & 0x80000000u) && populatedBuses[bus] ? Find(bus, device, function) : nullptr;
 }
 
 uint32_t CPciHost::In(uint16_t port, int size) {

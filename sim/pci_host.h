@@ -3,6 +3,7 @@
 // mechanism-1 machine, so the mechanism-2 probe reads all ones there.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -35,4 +36,5 @@ private:
     bool mechanism2 = false;
     uint8_t cse = 0, forward = 0;
     std::map<PciAddress, std::unique_ptr<CSimPciFunction>> functions;
+    std::array<bool, 256> populatedBuses{};  // buses that hold at least one of the functions
 };
