@@ -47,6 +47,7 @@ struct Requests {
     int frequencyIndex;
     bool setIndex;
     bool updatePending;
+    bool restoreImage;  // the image GetRegisters gave goes back through SetRegisters
 };
 
 // Either hundredths of a MHz (0 to 655.35) or, with rawFloats, any float at all.
@@ -72,6 +73,7 @@ Requests ReadRequests(FuzzInput& in) {
     r.frequencyIndex = static_cast<int8_t>(in.Byte());
     r.setIndex = flags & 1;
     r.updatePending = flags & 2;
+    r.restoreImage = flags & 8;
     return r;
 }
 
@@ -260,12 +262,20 @@ void Exercise(CPllManager& manager, CSimClock& clock, const Requests& requests, 
     const int copied = pll.GetRegisters(image);
     FuzzCheck(copied >= 0 && copied <= static_cast<int>(sizeof(pll.regs)), "GetRegisters copies at most the image");
 
-    const int64_t start = clock.NowNs();
-    manager.WriteChip();
-    FuzzCheck(clock.NowNs() - start <= kLongestWriteNs, "a write ends within two minutes");
+    auto timed = [&clock](auto write) {
+        const int64_t start = clock.NowNs();
+        write();
+        FuzzCheck(clock.NowNs() - start <= kLongestWriteNs, "a write ends within two minutes");
+    };
+    timed([&] { manager.WriteChip(); });
     CheckClocks(pll);
-    pll.DumpRegisters(sink);
     if (!read) FuzzCheck(g_watch.writes == writesAfterRead, "a chip whose read failed gets no write");
+    // An image handed over is written as it is, read or not; it too keeps to the image read.
+    if (requests.restoreImage) {
+        timed([&] { pll.SetRegisters(image, copied); });
+        CheckClocks(pll);
+    }
+    pll.DumpRegisters(sink);
 }
 
 }  // namespace
