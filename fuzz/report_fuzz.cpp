@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fill(board->manufacturer, data, size);
         Fill(board->product, data, size);
     }
-    const ReportFailure reported{failure, failure};
+    const ReportFailure reported{failure, failure, failure};
     const ReportJson report = BuildReport(&s, size % 2 ? &reported : nullptr);
     const std::string json = report.dump(2);
     if (nlohmann::json::parse(json, nullptr, false).is_discarded()) __builtin_trap();
