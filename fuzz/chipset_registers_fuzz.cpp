@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cpu/cpu_info.h"
+#include "fuzz/fuzz_input.h"
 #include "pci/chipset.h"
 #include "pci/pci_bus.h"
-#include "fuzz/fuzz_input.h"
 #include "support/sim_rig.h"
 
 namespace {
@@ -89,9 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const CMemoryInfo& memory = *chipset.memoryInfo;
         const float clock = memory.ComputeMemoryClock(200.0f, 14.0f);
         FuzzCheck(clock == -1.0f || (std::isfinite(clock) && clock > 0));
-        FuzzCheck(memory.ratioText[sizeof(memory.ratioText) - 1] == 0 && memory.eccText[sizeof(memory.eccText) - 1] == 0);
+        FuzzCheck(memory.ratioText[sizeof(memory.ratioText) - 1] == 0 &&
+                  memory.eccText[sizeof(memory.eccText) - 1] == 0);
         if (chipset.hostBridge && chipset.northBridgeCount > 0)
-            FuzzCheck(chipset.hostBridge >= chipset.northBridges && chipset.hostBridge < chipset.northBridges + chipset.northBridgeCount);
+            FuzzCheck(chipset.hostBridge >= chipset.northBridges &&
+                      chipset.hostBridge < chipset.northBridges + chipset.northBridgeCount);
         chipset.RestoreHiddenFunctions();
     }
     FuzzCheck((b.Pci().Find(0, 0, 0)->Byte(0xF4) & 0x02) == enableBefore || !i865);

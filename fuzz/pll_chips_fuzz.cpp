@@ -82,7 +82,7 @@ Requests ReadRequests(FuzzInput& in) {
 struct SmbusWatch {
     const CPllManager* manager = nullptr;
     SmbusRoutineSet original{};
-    int writes = 0;            // transfers that change something at 0x69
+    int writes = 0;              // transfers that change something at 0x69
     bool overlongBlock = false;  // a block longer than the image the chip object holds
 };
 SmbusWatch g_watch;
@@ -227,15 +227,16 @@ json ChipsetBoard(PllChipId id, FuzzInput& in, const Requests& requests) {
 // ---- the checks ------------------------------------------------------------------------
 
 void CheckClocks(const CPll& pll) {
-    for (float clock : {pll.fsbMhz, pll.auxMhz, pll.agpMhz, pll.pciMhz, pll.pcieMhz}) FuzzCheck(std::isfinite(clock), "a clock is finite or unavailable");
+    for (float clock : {pll.fsbMhz, pll.auxMhz, pll.agpMhz, pll.pciMhz, pll.pcieMhz})
+        FuzzCheck(std::isfinite(clock), "a clock is finite or unavailable");
     FuzzCheck(pll.regCount >= 0 && pll.regCount <= static_cast<int>(sizeof(pll.regs)), "the image fits regs");
 }
 
 void CheckLimits(CPll& pll) {
-    const float limits[][2] = {{pll.GetFsbMin(), pll.GetFsbMax()},
-                               {pll.GetAgpMin(), pll.GetAgpMax()},
-                               {pll.GetPcieMin(), pll.GetPcieMax()}};
-    for (const auto& [low, high] : limits) FuzzCheck(std::isfinite(low) && std::isfinite(high) && low <= high, "the limits are numbers, lowest first");
+    const float limits[][2] = {
+        {pll.GetFsbMin(), pll.GetFsbMax()}, {pll.GetAgpMin(), pll.GetAgpMax()}, {pll.GetPcieMin(), pll.GetPcieMax()}};
+    for (const auto& [low, high] : limits)
+        FuzzCheck(std::isfinite(low) && std::isfinite(high) && low <= high, "the limits are numbers, lowest first");
 }
 
 // The longest write a chip may take on the board's clock: the 5 MHz steps across a chip's

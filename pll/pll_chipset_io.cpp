@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "pci/pci_bus.h"
 #include "hw/driver.h"
 #include "hw/failure_cause.h"
+#include "pci/pci_bus.h"
 #include "platform/os.h"
 #include "pll/chipset_pll_search.h"
 #include "pll/pll_fsb_steps.h"
@@ -57,9 +57,10 @@ int CPllChipsetIo::Init() {
     // bit, or a block over the legacy devices or past the last port) would send the PLL
     // writes to whatever answers there: nothing is driven then.
     if (!IsBlockBase(pll) || !IsBlockBase(acpi)) {
-        NoteFailureCause("the chipset's PLL block (0:1.0 0x%02X = 0x%04X) or ACPI block (0x%02X = 0x%04X) has no "
-                         "usable I/O base",
-                         kPllBaseRegister, pll, kAcpiBaseRegister, acpi);
+        NoteFailureCause(
+            "the chipset's PLL block (0:1.0 0x%02X = 0x%04X) or ACPI block (0x%02X = 0x%04X) has no "
+            "usable I/O base",
+            kPllBaseRegister, pll, kAcpiBaseRegister, acpi);
         pllBase = acpiBase = 0;
         return 0;
     }

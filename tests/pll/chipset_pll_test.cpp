@@ -172,9 +172,9 @@ TEST(ChipsetPllBases, ABaseThatDecodesNoBlockStopsTheStartBeforeAnyAccess) {
         const char* value;
     };
     for (PllChipId id : {0x5000030u, 0x5000035u, 0x5000040u}) {
-        for (const Case& c : {Case{"0x68", "00 00"}, Case{"0x68", "01 00"}, Case{"0x68", "00 4c"},
-                              Case{"0x68", "c1 00"}, Case{"0x68", "ff ff"}, Case{"0x60", "00 00"},
-                              Case{"0x60", "41 00"}}) {
+        for (const Case& c :
+             {Case{"0x68", "00 00"}, Case{"0x68", "01 00"}, Case{"0x68", "00 4c"}, Case{"0x68", "c1 00"},
+              Case{"0x68", "ff ff"}, Case{"0x60", "00 00"}, Case{"0x60", "41 00"}}) {
             nlohmann::json set = {{"0x60", "01 40"}, {"0x68", "01 4c"}};
             set[c.reg] = c.value;
             ChipsetRig r(id, BoardWith(id, "00:01.0", {{"set", set}}));
@@ -320,8 +320,8 @@ TEST(FsbSteps, StartAndTargetBeyondTheRangeCountAsItsNearerEnd) {
         float first, last;
     };
     for (const Case& c : {Case{200, 222, 5, 205, 222}, Case{200, 180, 4, 195, 180}, Case{0, 250, 1, 250, 250},
-                          Case{34000, 210, 38, 395, 210}, Case{1e30f, 210, 38, 395, 210},
-                          Case{50, 112, 3, 105, 112}, Case{200, 900, 40, 205, 900}}) {
+                          Case{34000, 210, 38, 395, 210}, Case{1e30f, 210, 38, 395, 210}, Case{50, 112, 3, 105, 112},
+                          Case{200, 900, 40, 205, 900}}) {
         const std::vector<float> steps = FsbSteps(c.from, c.to, 100, 400);
         ASSERT_EQ(steps.size(), c.count) << c.from << " to " << c.to;
         EXPECT_FLOAT_EQ(steps.front(), c.first);
@@ -331,9 +331,9 @@ TEST(FsbSteps, StartAndTargetBeyondTheRangeCountAsItsNearerEnd) {
 
 TEST(Nforce4IntelPll, AnFsbReadFarAboveTheRangeIsLeftInStepsFromTheTopOfIt) {
     // 2:0x44 with M 1 and N 511 over 266.67 MHz: 34 GHz, as no chipset runs.
-    ChipsetRig r(0x5000041, BoardWith(0x5000041, "00:00.2",
-                                      {{"set", {{"0x44", "01 fc 07 c0"}, {"0x58", "01"}, {"0x60", "00 00 40 00"},
-                                                {"0x78", "03 20 00 00"}}}}));
+    const nlohmann::json set = {
+        {"0x44", "01 fc 07 c0"}, {"0x58", "01"}, {"0x60", "00 00 40 00"}, {"0x78", "03 20 00 00"}};
+    ChipsetRig r(0x5000041, BoardWith(0x5000041, "00:00.2", {{"set", set}}));
     ASSERT_EQ(r.pll->Init(), 1);
     ASSERT_EQ(r.pll->ReadRegisters(), 1);
     EXPECT_GT(r.pll->fsbMhz, 30000.0f);
