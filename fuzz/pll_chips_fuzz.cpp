@@ -10,8 +10,8 @@
 //
 // Whatever the chip says: no crash or undefined behaviour, every clock either unavailable or
 // finite, no block write longer than the image the chip gave, no write at all to a chip whose
-// read failed, no port write to the legacy devices below 0x100 (no PLL block sits there), and a
-// write that ends in bounded time.
+// read failed or that did not start, no port write to the legacy devices below 0x100 (no PLL
+// block sits there), and a write that ends in bounded time.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -307,8 +307,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.SetLog(sink);
     manager.chipId = id;
     manager.cpuBusMhz = requests.cpuBusMhz;
-    if (manager.Initialize() && manager.pll) Exercise(manager, rig.Board().Clock(), requests, sink);
+    const bool started = manager.Initialize() && manager.pll;
+    if (started) Exercise(manager, rig.Board().Clock(), requests, sink);
+    const int writesBeforeClose = g_watch.writes;
     manager.Close();
+    FuzzCheck(started || g_watch.writes == writesBeforeClose, "a chip that did not start gets no write at the end");
     FuzzCheck(!g_watch.overlongBlock, "no block write is longer than the image the chip gave");
     FuzzCheck(lowPorts.writes == 0, "no port write below 0x100");
     return 0;

@@ -108,7 +108,10 @@ int CPllWordAccess::Init() {
     return 1;
 }
 
-void CPllWordAccess::Shutdown() { SetAccessMode(kNormalMode); }
+void CPllWordAccess::Shutdown() {
+    // A chip that Init never saw in its normal mode was not switched: it is left alone.
+    if (accessMode != 0) SetAccessMode(kNormalMode);
+}
 
 int CPllWordAccess::ReadRegisters() {
     registersRead = 0;

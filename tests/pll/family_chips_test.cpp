@@ -125,7 +125,9 @@ TEST(FamilyChipShortBlock, ClassesThatSendBytesZeroToSixteenNeedThemFromTheChip)
             CPll* pll = CreatePll(id);
             pll->smbus = rig.smbus.get();
             EXPECT_EQ(pll->Init(), bytes == 17 ? 1 : 0) << std::hex << id << std::dec << ", " << bytes << " bytes";
-            // Only the init-only chip writes at Init, and only the whole set-up.
+            pll->Shutdown();
+            // Only the init-only chip writes at Init, and only the whole set-up; the end of the
+            // run leaves a chip that did not start alone.
             EXPECT_EQ(device.completedWrites, bytes == 17 && id == 0x2660850 ? 1 : 0) << std::hex << id;
             delete pll;
         }
