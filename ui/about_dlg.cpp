@@ -18,8 +18,6 @@ constexpr DialogItem kAboutItems[] = {
 };
 constexpr DialogTemplate kAboutTemplate{IDD_ABOUT_BOX, "About Pulsmark", "MS Sans Serif", 8, 162, 81, kAboutItems};
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kBlack = 0xFF000000;
 constexpr int kPictureSize = 32;
 }  // namespace
 

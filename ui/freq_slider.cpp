@@ -8,8 +8,6 @@
 
 namespace {
 constexpr QRgb kGrooveColor = 0xFFBDB6AC;  // RGB(189, 182, 172)
-constexpr QRgb kBlack = 0xFF000000;
-constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // The lower end wins when a tiny control leaves no room between the ends.
 int ClampColumn(int x, int low, int high) { return std::max(low, std::min(x, high)); }

@@ -10,13 +10,6 @@
 
 namespace {
 
-// The default board with its firmware section replaced.
-nlohmann::json BoardWithFirmware(const nlohmann::json& firmware) {
-    nlohmann::json board = LoadBuiltInBoard("default");
-    board["firmware"] = firmware;
-    return board;
-}
-
 std::string Hex(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), bytes.size()); }
 
 const std::vector<uint8_t> kBoardAcme = Structure(2, {1, 2, 0, 0}, {"ACME", "Board One"});

@@ -11,6 +11,7 @@
 
 #include "dmi/dmi_info.h"
 #include "sim/smbios_table_builder.h"
+#include "support/sim_rig.h"
 
 // One structure: header, formatted area behind it, string set.
 inline std::vector<uint8_t> Structure(int type, const std::vector<uint8_t>& formatted,
@@ -34,6 +35,13 @@ inline void WalkBytes(CDmiInfo& dmi, const std::vector<uint8_t>& bytes, size_t t
     dmi.Walk();
 }
 inline void WalkBytes(CDmiInfo& dmi, const std::vector<uint8_t>& bytes) { WalkBytes(dmi, bytes, bytes.size()); }
+
+// The default board with its firmware section replaced.
+inline nlohmann::json BoardWithFirmware(const nlohmann::json& firmware) {
+    nlohmann::json board = LoadBuiltInBoard("default");
+    board["firmware"] = firmware;
+    return board;
+}
 
 // Little-endian helpers for formatted areas.
 inline void PutWord(std::vector<uint8_t>& f, size_t at, unsigned v) {

@@ -12,12 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-json BoardWithFirmware(const json& firmware) {
-    json board = LoadBuiltInBoard("default");
-    board["firmware"] = firmware;
-    return board;
-}
-
 // The default board's table as the program reads it.
 std::vector<uint8_t> DefaultTable() {
     CSimRig rig(LoadBuiltInBoard("default"));

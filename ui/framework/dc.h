@@ -10,6 +10,10 @@
 
 #include "ui/framework/bitmap.h"
 
+// Opaque black and white, the colours the controls draw their frames and text in.
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
 class CDc {
 public:
     // Paints on a widget (inside its paint handling) or on an image.
