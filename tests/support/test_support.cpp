@@ -4,18 +4,53 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/launcher.h"
 
+namespace {
+
+// The directories this process made, removed when it ends (not by a forked child, which
+// shares the list but not the directories' lifetime). PULSMARK_KEEP_TEST_DIRS=1 keeps them
+// for a look after a failure.
+class CTempDirs {
+public:
+    void Add(const std::string& dir) {
+        std::lock_guard<std::mutex> hold(lock);
+        dirs.push_back(dir);
+    }
+    ~CTempDirs() {
+        const char* keep = std::getenv("PULSMARK_KEEP_TEST_DIRS");
+        if (::getpid() != owner || (keep && *keep && *keep != '0')) return;
+        std::error_code ignored;
+        for (const std::string& dir : dirs) std::filesystem::remove_all(dir, ignored);
+    }
+
+private:
+    const pid_t owner = ::getpid();
+    std::mutex lock;
+    std::vector<std::string> dirs;
+};
+
+CTempDirs& TempDirs() {
+    static CTempDirs dirs;
+    return dirs;
+}
+
+}  // namespace
+
 std::string MakeTempDir() {
+    CTempDirs& dirs = TempDirs();  // made first, so it outlives whatever keeps a directory
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/pulsmark-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+    dirs.Add(buffer.data());
     return buffer.data();
 }
 

@@ -12,7 +12,8 @@
 #include "support/sim_machine.h"
 #include "support/sim_rig.h"
 
-// A fresh directory for one test, removed by nobody (under the system's temporary dir).
+// A fresh directory for one test under the system's temporary dir, removed with everything in
+// it when the test program ends (PULSMARK_KEEP_TEST_DIRS=1 keeps it).
 std::string MakeTempDir();
 std::string WriteTextFile(const std::string& dir, const std::string& name, const std::string& text);
 std::string ReadWholeFile(const std::string& path);
