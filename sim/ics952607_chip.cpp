@@ -8,7 +8,6 @@ constexpr int kAgpModeByte = 5;        // bits 6:5 AGP source, bits 3:0 AGP PLL 
 constexpr int kAgpNByte = 6;           // bit 7 reference select high bit, bits 6:0 AGP PLL N
 constexpr int kVendorByte = 7;         // vendor / revision id, read only
 constexpr int kByteCountByte = 8;      // bytes returned on a block read
-constexpr int kControlByte = 10;       // bit 7 enables the M / N registers
 constexpr int kVcoMByte = 11;          // bits 6:0 M, bit 7 N bit 8
 constexpr int kVcoNByte = 12;          // N bits 7:0
 constexpr int kCpuDividerByte = 15;    // bits 3:0

@@ -14,10 +14,10 @@ constexpr double kAgpRef = 12.5;
 
 CSimNforce2HostBridge::CSimNforce2HostBridge(PciAddress address, const std::array<uint8_t, 256>& bytes, int strap,
                                              bool enableStuck)
-    : CSimPciFunction(address), strap(strap), enableStuck(enableStuck) {
+    : CSimPciFunction(address), strap(strap) {
     config = bytes;
     SetDefaultMasks();
-    if (!enableStuck) SetWritable(kEnable, 1, 0x01);
+    if (!enableStuck) SetWritable(kEnable, 1, 0x01);  // a stuck enable: 0xA8 bit 0 cannot be set
     // Power-on table: N 247, M 31 in every entry (199.68 MHz).
     table.fill(static_cast<uint16_t>(247 * 256 + 31));
 }

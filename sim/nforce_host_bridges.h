@@ -40,7 +40,6 @@ public:
 private:
     void Drive();
     int index = 0;
-    bool enableStuck;  // 0xA8 bit 0 cannot be set
 };
 
 class CSimNforce2MemoryController : public CSimPciFunction {

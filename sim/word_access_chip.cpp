@@ -3,7 +3,6 @@
 namespace {
 
 constexpr int kModeRegister = 16;
-constexpr int kControlRegister = 31;
 
 constexpr WordAccessPart kParts[] = {
     {"clock-2360408", 0x08, 40, 31, 31, 0x02, 17, 21},
