@@ -10,9 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kHost = 0x0600;
-constexpr int kIsa = 0x0601;
-
 struct NameCase {
     const char* name;
     json functions;  // the bridge under test is at 00:00.0

@@ -9,13 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-// The entry of a function in a board document.
-json& Entry(json& board, const std::string& address) {
-    for (json& f : board["pci"]["functions"])
-        if (f["address"] == address) return f;
-    throw std::runtime_error("no function " + address);
-}
-
 // A built-in board with extra bytes put over a function's configuration space.
 json BoardWith(const std::string& name, const std::string& address, json set) {
     json board = LoadBuiltInBoard(name);

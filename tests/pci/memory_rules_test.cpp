@@ -11,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kHost = 0x0600;
-
 struct RuleCase {
     const char* name;
     json functions;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,10 +12,21 @@
 #include "pci/pci_bus.h"
 #include "support/test_support.h"
 
+// PCI class codes (class, subclass) of the bridges.
+constexpr int kHost = 0x0600;
+constexpr int kIsa = 0x0601;
+
 // The host bridge at 00:00.0.
 inline nlohmann::json HostBridge(int vendor, int device, int revision, nlohmann::json set = nlohmann::json::object(),
                                  int headerType = 0) {
-    return PciFunction("00:00.0", vendor, device, 0x0600, revision, headerType, std::move(set));
+    return PciFunction("00:00.0", vendor, device, kHost, revision, headerType, std::move(set));
+}
+
+// The entry of a function in a board document.
+inline nlohmann::json& Entry(nlohmann::json& board, const std::string& address) {
+    for (nlohmann::json& f : board["pci"]["functions"])
+        if (f["address"] == address) return f;
+    throw std::runtime_error("no function " + address);
 }
 
 inline nlohmann::json BoardOf(nlohmann::json functions, int mechanism = 1) {

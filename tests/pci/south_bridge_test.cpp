@@ -10,18 +10,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kIsa = 0x0601;
-
 class SouthBridge : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterTestModels(); }
 };
-
-json& Entry(json& board, const std::string& address) {
-    for (json& f : board["pci"]["functions"])
-        if (f["address"] == address) return f;
-    throw std::runtime_error("no function " + address);
-}
 
 TEST_F(SouthBridge, HiddenIch5SmbusIsShownEnumeratedAndHiddenAgainAtExit) {
     CPciRig rig(LoadBuiltInBoard("default"));
@@ -147,7 +139,7 @@ TEST_F(SouthBridge, SisSmbusHiddenByBit28) {
     }
 }
 
-struct NameCase {
+struct SouthNameCase {
     const char* name;
     json functions;
     const char* vendorName;
@@ -155,12 +147,12 @@ struct NameCase {
     int pmIoBase;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SouthNameCase& c, std::ostream* os) { *os << c.name; }
 
-class SouthBridgeNames : public ::testing::TestWithParam<NameCase> {};
+class SouthBridgeNames : public ::testing::TestWithParam<SouthNameCase> {};
 
 TEST_P(SouthBridgeNames, NamedByVendorAndDevice) {
-    const NameCase& c = GetParam();
+    const SouthNameCase& c = GetParam();
     CPciRig rig(BoardOf(c.functions));
     rig.Identify();
     const CSouthBridge& south = *rig.chipset->southBridge;
@@ -174,7 +166,7 @@ json Isa(int vendor, int device, json set = json::object()) {
     return PciFunction("00:11.0", vendor, device, kIsa, 0, 0x80, std::move(set));
 }
 
-const NameCase kSouthNames[] = {
+const SouthNameCase kSouthNames[] = {
     {"Vt8233PowerManagementBase", json::array({Isa(0x1106, 0x3074, {{"0x88", "01 e4 00 00"}})}), "VIA", "VT8233", 0xE400},
     {"Vt8233BaseNotEnabled", json::array({Isa(0x1106, 0x3074, {{"0x88", "00 e4 00 00"}})}), "VIA", "VT8233", -1},
     {"Vt8237", json::array({Isa(0x1106, 0x3227)}), "VIA", "VT8237", -1},

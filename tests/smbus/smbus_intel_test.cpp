@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRegisterFile = 0x50, kBlockDevice = 0x51, kLongBlock = 0x52, kAbsent = 0x5F;
+constexpr int kRegisterFile = 0x50, kBlockDevice = 0x51, kLongBlock = 0x52, kNoDevice = 0x5F;
 
 nlohmann::json DefaultDevices() {
     return IchBoard({SmbusDevice(kRegisterFile, "register-file", {{"bytes", "00 11 22 33 44 55 66 77"}}),
@@ -93,16 +93,16 @@ TEST_F(IchTransfers, AnAbsentDeviceFailsEveryOperationQuickly) {
     CSmbus& s = rig.Smbus();
     const int64_t before = rig.NowMs();
     uint8_t value = 0x77;
-    EXPECT_EQ(s.ReadByte(kAbsent, 0, &value), 0);
+    EXPECT_EQ(s.ReadByte(kNoDevice, 0, &value), 0);
     EXPECT_EQ(value, 0) << "an Intel-style read clears the value before it starts";
     uint16_t word = 0x1234;
-    EXPECT_EQ(s.ReadWord(kAbsent, 0, &word), 0);
+    EXPECT_EQ(s.ReadWord(kNoDevice, 0, &word), 0);
     EXPECT_EQ(word, 0);
-    EXPECT_EQ(s.WriteByte(kAbsent, 0, 1), 0);
-    EXPECT_EQ(s.WriteWord(kAbsent, 0, 1), 0);
+    EXPECT_EQ(s.WriteByte(kNoDevice, 0, 1), 0);
+    EXPECT_EQ(s.WriteWord(kNoDevice, 0, 1), 0);
     uint8_t buffer[32] = {};
-    EXPECT_EQ(s.ReadBlock(kAbsent, 0, buffer), 0);
-    EXPECT_EQ(s.WriteBlock(kAbsent, 0, buffer, 4), 0);
+    EXPECT_EQ(s.ReadBlock(kNoDevice, 0, buffer), 0);
+    EXPECT_EQ(s.WriteBlock(kNoDevice, 0, buffer, 4), 0);
     // A refused address ends the transaction at once; nothing waits for a time-out.
     EXPECT_LT(rig.NowMs() - before, 50);
     // The error bits are cleared again for the next transfer.
