@@ -125,6 +125,10 @@ void Click(CDialog& dialog, int id, int times = 1) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: render_pictures [output directory]  (default docs/images)\n");
+        return 2;
+    }
     const fs::path out = argc > 1 ? argv[1] : "docs/images";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
