@@ -58,7 +58,7 @@ std::string BuiltInStatePath(const std::string& name);
 
 constexpr const char* kUsage =
     "usage: pulsmark [-file=<parameter file> | -log=<log file>] [-report[=<json file>]] [-sim=<board file> | -hw] [-pll=<chip>] [-debug]\n"
-    "  -file=<path>    apply the FSB and AGP values of a parameter file and end (no window)\n"
+    "  -file=<path>    apply the FSB, AGP and PCIE values of a parameter file and end (no window)\n"
     "  -log=<path>     write the detected board and every PLL register block to a log file\n"
     "  -report         print what was detected (processor, PCI, chipset, SMBus, clock chip, SMBIOS) and end\n"
     "  -report=<path>  write the same report as JSON to a file\n"

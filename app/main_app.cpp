@@ -190,7 +190,7 @@ BOOL CMainApp::StartUp() {
         if (g_system->ReadParamFile(path)) {
             if (!g_system->RunBatch()) status = kFailed;
             if (g_system->batchWrites == 0)
-                std::fprintf(stderr, "pulsmark: %s: no FSB or AGP entry was applied; the clocks are unchanged\n", path);
+                std::fprintf(stderr, "pulsmark: %s: no FSB, AGP or PCIE entry was applied; the clocks are unchanged\n", path);
         } else {
             std::fprintf(stderr, "pulsmark: %s: %s\n", path, g_system->paramFile->failure.c_str());
             ShowError(kParamFileError, kErrorCaption);

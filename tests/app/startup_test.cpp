@@ -174,7 +174,7 @@ TEST(Startup, ABatchThatAppliesNothingSaysSo) {
         AppRun run = RunApp(DefaultBoard(), {"-file=" + params});
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(said.find("no FSB or AGP entry was applied") == std::string::npos, c.applies) << c.params << said;
+        EXPECT_EQ(said.find("no FSB, AGP or PCIE entry was applied") == std::string::npos, c.applies) << c.params << said;
     }
 }
 
