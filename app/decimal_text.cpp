@@ -15,7 +15,7 @@ const char* SkipDigits(const char* p) {
 
 const char* ScanDecimal(const char* text, float* value) {
     const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (IsBlank(*p)) ++p;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
     const char* start = p;

@@ -2,7 +2,11 @@
 // locale (a Qt application takes LC_NUMERIC from the environment, where "212,5" is usual).
 #pragma once
 
+#include <cctype>
 #include <string>
+
+// White space as scanf's formats skip it (a char above 127 taken as unsigned).
+inline bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Scans a decimal number as "%f" would, after optional white space: a sign, digits with an
 // optional fraction, an optional exponent. No "inf", "nan" or hex forms, nothing out of the

@@ -1,10 +1,10 @@
 #include "app/main_app.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/decimal_text.h"
 #include "app/param_file.h"
 #include "app/report.h"
 #include "app/report_text.h"
@@ -30,8 +30,6 @@ CMainApp::CMainApp()
 CMainApp::~CMainApp() = default;
 
 namespace {
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // "-file=%s": white space before the path is skipped, the path ends at the next white space.
 // Nothing but blanks after the switch leaves out unchanged. A path longer than the 255
 // characters out holds is not cut (that would name another file): out is left empty and

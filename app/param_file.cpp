@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,8 +29,6 @@ constexpr Keyword kKeywords[] = {
     {"VID", kVid},
     {"FID", kFid},
 };
-
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // "<keyword> = %f": the keyword in the first column, white space around "=" optional, then a
 // decimal number; whatever follows it does not matter.

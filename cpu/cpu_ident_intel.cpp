@@ -5,19 +5,8 @@
 #include "cpu/cpu_record.h"
 #include "cpu/cpu_tables.h"
 #include "cpu/ratio_readers.h"
-#include "platform/os.h"
 
 namespace {
-
-struct Regs {
-    uint32_t eax, ebx, ecx, edx;
-};
-
-Regs Cpuid(uint32_t leaf, uint32_t subleaf = 0) {
-    uint32_t r[4] = {};
-    Os().Cpuid(leaf, subleaf, r);
-    return {r[0], r[1], r[2], r[3]};
-}
 
 void SetSteppingName(CpuRecord& r, int family) {
     if (const char* text = FindSteppingName(family, r.model, r.stepping)) SetText(r.steppingName, text);
@@ -230,8 +219,8 @@ void NamePrescott(CpuRecord& r) {
 
 void IdentifyIntel(CpuRecord& r) {
     if (r.maxStdLeaf >= 1) {
-        if (r.maxStdLeaf >= 4) r.coresPerPackage = static_cast<int>(Bits(Cpuid(4, 0).eax, 31, 26)) + 1;
-        Regs leaf1 = Cpuid(1);
+        if (r.maxStdLeaf >= 4) r.coresPerPackage = static_cast<int>(Bits(CpuidLeaf(4, 0).eax, 31, 26)) + 1;
+        CpuidRegs leaf1 = CpuidLeaf(1);
         r.cpuType = static_cast<int>(Bits(leaf1.eax, 13, 12));
         r.extModel = static_cast<int>(Bits(leaf1.eax, 19, 16));
         r.extFamily = static_cast<int>(Bits(leaf1.eax, 27, 20));
@@ -393,7 +382,7 @@ int ReadMicrocodeRevision(CpuRecord& r) {
     // The revision register is loaded by CPUID leaf 1 after it was cleared.
     CMsr msr(0x8B);
     if (!msr.Write(0, 0)) return -1;
-    Cpuid(1);
+    CpuidLeaf(1);
     if (!r.ReadMsrLogged(0x8B, &msr)) return -1;
     return static_cast<int>(msr.high);
 }
@@ -453,7 +442,7 @@ void ReadP6L2Control(CpuRecord& r) {
 void DecodeP6L1Descriptors(CpuRecord& r) {
     // A leaf above the highest one answers with another leaf's values.
     if (r.maxStdLeaf < 2) return;
-    const Regs leaf2 = Cpuid(2);
+    const CpuidRegs leaf2 = CpuidLeaf(2);
     if (const CacheDescriptor* d = FindDescriptor(DescriptorSet::P6L1Instr, Bits(leaf2.edx, 15, 8)))
         r.l1Cache->SetInstr(d->sizeKb, d->assoc, d->lineBytes);
     if (const CacheDescriptor* d = FindDescriptor(DescriptorSet::P6L1Data, Bits(leaf2.edx, 31, 24)))
@@ -462,14 +451,14 @@ void DecodeP6L1Descriptors(CpuRecord& r) {
 
 void DecodeP6L2Descriptor(CpuRecord& r) {
     if (r.maxStdLeaf < 2) return;
-    if (const CacheDescriptor* d = FindDescriptor(DescriptorSet::P6L2, Bits(Cpuid(2).edx, 7, 0)))
+    if (const CacheDescriptor* d = FindDescriptor(DescriptorSet::P6L2, Bits(CpuidLeaf(2).edx, 7, 0)))
         r.l2Cache->Set(d->sizeKb, d->assoc, d->lineBytes);
 }
 
 void DecodeP4Descriptors(CpuRecord& r) {
     CacheL1Info& l1 = *r.l1Cache;
     CacheL2Info& l2 = *r.l2Cache;
-    const Regs leaf2 = r.maxStdLeaf >= 2 ? Cpuid(2) : Regs{0, 0, 0, 0};
+    const CpuidRegs leaf2 = r.maxStdLeaf >= 2 ? CpuidLeaf(2) : CpuidRegs{0, 0, 0, 0};
     if (const CacheDescriptor* d = FindDescriptor(DescriptorSet::P4L1Data, Bits(leaf2.eax, 31, 24)))
         l1.SetData(d->sizeKb, d->assoc, d->lineBytes);
     if (const CacheDescriptor* d = FindDescriptor(DescriptorSet::P4Trace, Bits(leaf2.edx, 15, 8))) {

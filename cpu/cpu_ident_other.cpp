@@ -3,13 +3,6 @@
 #include "cpu/cpu_record.h"
 #include "cpu/ratio_readers.h"
 #include "cpu/vendor_tables.h"
-#include "platform/os.h"
-
-CpuidRegs CpuidLeaf(uint32_t leaf) {
-    uint32_t r[4] = {};
-    Os().Cpuid(leaf, 0, r);
-    return {r[0], r[1], r[2], r[3]};
-}
 
 namespace {
 

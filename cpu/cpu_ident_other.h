@@ -10,11 +10,6 @@ void IdentifyCyrix(CpuRecord& r);
 void IdentifyViaIdt(CpuRecord& r);
 void IdentifyTransmeta(CpuRecord& r);
 
-struct CpuidRegs {
-    uint32_t eax, ebx, ecx, edx;
-};
-CpuidRegs CpuidLeaf(uint32_t leaf);
-
 // Leaf 0x80000001 EAX: extFamily (11:8), extModel (7:4) and stepping (3:0, replacing leaf 1's).
 void ReadExtendedSignature(CpuRecord& r);
 

@@ -81,17 +81,13 @@ int CpuRecord::ReadMsrLogged(uint32_t index, CMsr* msr) {
     return ok;
 }
 
-namespace {
-
-struct Regs {
-    uint32_t eax, ebx, ecx, edx;
-};
-
-Regs Cpuid(uint32_t leaf) {
+CpuidRegs CpuidLeaf(uint32_t leaf, uint32_t subleaf) {
     uint32_t r[4] = {};
-    Os().Cpuid(leaf, 0, r);
+    Os().Cpuid(leaf, subleaf, r);
     return {r[0], r[1], r[2], r[3]};
 }
+
+namespace {
 
 int Bit(uint32_t value, int bit) { return static_cast<int>((value >> bit) & 1); }
 
@@ -100,7 +96,7 @@ int Bit(uint32_t value, int bit) { return static_cast<int>((value >> bit) & 1); 
 void ReadBrandString(CpuRecord& r, bool skipBlanks) {
     char text[49];
     for (uint32_t i = 0; i < 3; ++i) {
-        Regs leaf = Cpuid(0x80000002u + i);
+        CpuidRegs leaf = CpuidLeaf(0x80000002u + i);
         std::memcpy(text + 16 * i, &leaf.eax, 4);
         std::memcpy(text + 16 * i + 4, &leaf.ebx, 4);
         std::memcpy(text + 16 * i + 8, &leaf.ecx, 4);
@@ -120,7 +116,7 @@ int CpuRecord::Identify() {
     cpuidSupported = CpuidProbe();
     if (!cpuidSupported) return 0;
 
-    Regs leaf0 = Cpuid(0);
+    CpuidRegs leaf0 = CpuidLeaf(0);
     maxStdLeaf = static_cast<int>(leaf0.eax);
     std::memcpy(vendorId, &leaf0.ebx, 4);
     std::memcpy(vendorId + 4, &leaf0.edx, 4);
@@ -129,7 +125,7 @@ int CpuRecord::Identify() {
 
     const bool standard = maxStdLeaf >= 1;
     if (standard) {
-        Regs leaf1 = Cpuid(1);
+        CpuidRegs leaf1 = CpuidLeaf(1);
         signature = static_cast<int>(leaf1.eax & 0xFFF);
         family = static_cast<int>(Bits(leaf1.eax, 11, 8));
         model = static_cast<int>(Bits(leaf1.eax, 7, 4));
@@ -138,18 +134,18 @@ int CpuRecord::Identify() {
         stdEcx = leaf1.ecx;
         stdEdx = leaf1.edx;
     }
-    maxExtLeaf = Cpuid(0x80000000u).eax;
+    maxExtLeaf = CpuidLeaf(0x80000000u).eax;
     const bool extended = maxExtLeaf >= 0x80000001u;
     if (extended) {
-        Regs ext = Cpuid(0x80000001u);
+        CpuidRegs ext = CpuidLeaf(0x80000001u);
         extEbx = ext.ebx;
         extEdx = ext.edx;
         hasNx = Bit(ext.edx, 20);
     }
 
-    const uint32_t edx1 = standard ? Cpuid(1).edx : 0;
-    const uint32_t ecx1 = standard ? Cpuid(1).ecx : 0;
-    const uint32_t edxExt = extended ? Cpuid(0x80000001u).edx : 0;
+    const uint32_t edx1 = standard ? CpuidLeaf(1).edx : 0;
+    const uint32_t ecx1 = standard ? CpuidLeaf(1).ecx : 0;
+    const uint32_t edxExt = extended ? CpuidLeaf(0x80000001u).edx : 0;
     hasMmx = Bit(edx1, 23);
     hasMmxExt = Bit(edxExt, 22);
     has3dNow = Bit(edxExt, 31);

@@ -11,6 +11,12 @@
 
 constexpr int kMsrLogSize = 16;
 
+// The four registers one CPUID leaf (and sub-leaf) returns, through the OS layer.
+struct CpuidRegs {
+    uint32_t eax, ebx, ecx, edx;
+};
+CpuidRegs CpuidLeaf(uint32_t leaf, uint32_t subleaf = 0);
+
 class CpuRecord {
 public:
     CpuRecord();

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr MemoryClockRule kOneToOne[] = {{0, "1:1", 1.0f, kNoOffset}};
-
 // i845 / i845D: 0xC6 bit 11.
 constexpr MemoryClockRule kI845Ratios[] = {
     {0, "1:1", 1.0f, kNoOffset},

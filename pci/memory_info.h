@@ -15,6 +15,8 @@ struct MemoryClockRule {
 
 constexpr float kNoRatio = -1.0f;
 constexpr float kNoOffset = 255.0f;
+// Memory at the FSB's clock.
+inline constexpr MemoryClockRule kOneToOne[] = {{0, "1:1", 1.0f, kNoOffset}};
 constexpr float kRatio4To3 = 4.0f / 3.0f;  // stored as 1.3333334
 constexpr float kRatio2To3 = 2.0f / 3.0f;  // stored as 0.6666667
 constexpr float kRatio5To3 = 5.0f / 3.0f;

@@ -1,10 +1,12 @@
 #include "pci/north_bridge_tables.h"
 
+#include "pci/bridge_vendor.h"
+
 namespace {
 
 using G = GraphicsBusKind;
 
-constexpr NorthBridgeVendor kVendors[] = {
+constexpr NorthBridgeVendor kNorthBridgeVendors[] = {
     {0x0E11, "Compaq", VendorResult::Never},
     {0x1002, "ATI", VendorResult::Never},
     {0x1166, "ServerWorks", VendorResult::Never},
@@ -18,7 +20,7 @@ constexpr NorthBridgeVendor kVendors[] = {
     {0x1022, "AMD", VendorResult::Always},
 };
 
-constexpr NorthBridgeModel kModels[] = {
+constexpr NorthBridgeModel kNorthBridgeModels[] = {
     {0x0E11, 0x0007, "Triflex Model 4000", G::None, nullptr, -1, 0},
     {0x1002, 0x5830, "Radeon RS300", G::None, nullptr, -1, 0},
     {0x1002, 0x5833, "Radeon 9100 IGP", G::None, nullptr, -1, 0},
@@ -156,7 +158,7 @@ constexpr NorthBridgeModel kModels[] = {
     {0x1022, 0x7454, "AMD-8151", G::Agp, nullptr, -1, 0},
 };
 
-constexpr NorthBridgeRevision kRevisions[] = {
+constexpr NorthBridgeRevision kNorthBridgeRevisions[] = {
     {0x8086, 0x1130, 0x00, "A0", nullptr},
     {0x8086, 0x1130, 0x01, "A1", nullptr},
     {0x8086, 0x1130, 0x02, "A2", nullptr},
@@ -211,27 +213,24 @@ constexpr NorthBridgeRevision kRevisions[] = {
     {0x1039, 0x0655, 0x60, nullptr, "655TX"},
 };
 
-// ALi's two vendor ids share one device list.
-int CanonicalVendor(int vendorId) { return vendorId == 0x10B9 ? 0x1025 : vendorId; }
-
 }  // namespace
 
 const NorthBridgeVendor* FindNorthBridgeVendor(int vendorId) {
-    for (const auto& row : kVendors)
+    for (const auto& row : kNorthBridgeVendors)
         if (row.vendorId == vendorId) return &row;
     return nullptr;
 }
 
 const NorthBridgeModel* FindNorthBridgeModel(int vendorId, int deviceId) {
-    vendorId = CanonicalVendor(vendorId);
-    for (const auto& row : kModels)
+    vendorId = CanonicalBridgeVendor(vendorId);
+    for (const auto& row : kNorthBridgeModels)
         if (row.vendorId == vendorId && row.deviceId == deviceId) return &row;
     return nullptr;
 }
 
 const NorthBridgeRevision* FindNorthBridgeRevision(int vendorId, int deviceId, int revision) {
-    vendorId = CanonicalVendor(vendorId);
-    for (const auto& row : kRevisions)
+    vendorId = CanonicalBridgeVendor(vendorId);
+    for (const auto& row : kNorthBridgeRevisions)
         if (row.vendorId == vendorId && row.deviceId == deviceId && row.revision == revision) return &row;
     return nullptr;
 }

@@ -1,10 +1,12 @@
 #include "pci/south_bridge_tables.h"
 
+#include "pci/bridge_vendor.h"
+
 namespace {
 
 using S = SouthBridgeStep;
 
-constexpr SouthBridgeVendor kVendors[] = {
+constexpr SouthBridgeVendor kSouthBridgeVendors[] = {
     {0x0E11, "Compaq"},
     {0x1002, "ATI"},
     {0x1022, "AMD"},
@@ -17,7 +19,7 @@ constexpr SouthBridgeVendor kVendors[] = {
     {0x8086, "Intel"},
 };
 
-constexpr SouthBridgeModel kModels[] = {
+constexpr SouthBridgeModel kSouthBridgeModels[] = {
     {0x0E11, 0xA0F3, "Triflex", S::None, 0},
     {0x1002, 0x434C, "IXP 200", S::None, 0},
     {0x1002, 0x4377, "SB400", S::None, 0},
@@ -75,19 +77,17 @@ constexpr SouthBridgeModel kModels[] = {
     {0x8086, 0x7198, "82443MX", S::None, 0},
 };
 
-int CanonicalVendor(int vendorId) { return vendorId == 0x10B9 ? 0x1025 : vendorId; }
-
 }  // namespace
 
 const SouthBridgeVendor* FindSouthBridgeVendor(int vendorId) {
-    for (const auto& row : kVendors)
+    for (const auto& row : kSouthBridgeVendors)
         if (row.vendorId == vendorId) return &row;
     return nullptr;
 }
 
 const SouthBridgeModel* FindSouthBridgeModel(int vendorId, int deviceId) {
-    vendorId = CanonicalVendor(vendorId);
-    for (const auto& row : kModels)
+    vendorId = CanonicalBridgeVendor(vendorId);
+    for (const auto& row : kSouthBridgeModels)
         if (row.vendorId == vendorId && row.deviceId == deviceId) return &row;
     return nullptr;
 }

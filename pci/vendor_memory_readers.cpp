@@ -13,8 +13,6 @@ constexpr float kPlus33 = 33.34f;
 constexpr float kPlus66 = 66.67f;
 constexpr float kPlus166 = 166.67f;
 
-constexpr MemoryClockRule kOneToOne[] = {{0, "1:1", 1.0f, kNoOffset}};
-
 // KT133 family: 0x69 bits 7:6.
 constexpr MemoryClockRule kViaKt133Rules[] = {
     {0, "1:1", 1.0f, kNoOffset},

@@ -1,5 +1,6 @@
 #include "pll/pll_2862410.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/os.h"
@@ -24,8 +25,6 @@ constexpr float kFixedPci[17] = {37.5f,  37.21f, 36.92f, 36.64f, 36.36f, 36.09f,
                                  35.03f, 34.78f, 34.53f, 34.29f, 34.04f, 33.8f,  33.57f, 33.34f};
 
 constexpr float kFsbMin = 100.0f, kFsbMax = 500.0f, kPcieMin = 50.0f, kPcieMax = 200.0f;
-
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 }  // namespace
 
@@ -96,7 +95,7 @@ float CPll2862410::GetPcieMax() { return kPcieMax; }
 
 int CPll2862410::SetFsb(float mhz) {
     if (std::isnan(mhz)) return 0;
-    const double target = Clamp(mhz, kFsbMin, kFsbMax) * static_cast<double>(fsbDivider);
+    const double target = std::clamp(mhz, kFsbMin, kFsbMax) * static_cast<double>(fsbDivider);
     int m = 23;
     double n = (target * 3 * (m + 2) / 600 - 2) * 32;
     while (n > 16000 && m > 0) {
@@ -111,7 +110,7 @@ int CPll2862410::SetFsb(float mhz) {
 
 int CPll2862410::SetPcie(float mhz) {
     if (pcieSource != 6 || std::isnan(mhz)) return 0;  // only PLL 2 can be moved for PCI Express
-    const double target = Clamp(mhz, kPcieMin, kPcieMax) * 3.0;
+    const double target = std::clamp(mhz, kPcieMin, kPcieMax) * 3.0;
     int m = 19;
     double n = target * (m + 2) / kCrystalMhz - 2;
     while (n > 1000 && m > 0) {

@@ -1,5 +1,6 @@
 #include "pll/pll_4000115.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,8 +25,6 @@ constexpr BaseRow kBases[8] = {
 constexpr float kPciMhz[3] = {33.34f, 36.36f, 40.0f};
 
 constexpr float kFsbMin = 100.0f, kFsbMax = 400.0f, kPcieMin = 50.0f, kPcieMax = 200.0f;
-
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 bool ValidBank(int bank) { return bank == 1 || bank == 2; }
 
@@ -72,14 +71,14 @@ void CPll4000115::UpdateClocks() {
 
 int CPll4000115::SetFsb(float mhz) {
     if (std::isnan(mhz) || !fsbBank || !(stepMhz > 0)) return 0;  // nothing read to compute from
-    fsbN[fsbBank] = static_cast<int>(std::lround(Clamp(mhz, kFsbMin, kFsbMax) / stepMhz));
+    fsbN[fsbBank] = static_cast<int>(std::lround(std::clamp(mhz, kFsbMin, kFsbMax) / stepMhz));
     UpdateClocks();
     return 1;
 }
 
 int CPll4000115::SetPcie(float mhz) {
     if (std::isnan(mhz) || !pcieBank) return 0;
-    pcieN[pcieBank] = static_cast<int>(std::lround(Clamp(mhz, kPcieMin, kPcieMax) / kPcieStepMhz));
+    pcieN[pcieBank] = static_cast<int>(std::lround(std::clamp(mhz, kPcieMin, kPcieMax) / kPcieStepMhz));
     UpdateClocks();
     return 1;
 }

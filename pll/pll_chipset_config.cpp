@@ -1,5 +1,6 @@
 #include "pll/pll_chipset_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,8 +10,6 @@
 #include "pll/pll_fsb_steps.h"
 
 namespace {
-
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 // A reference from a configuration register: multiplier bits 13:8, divisor bits 4:0, x 25 MHz.
 float ReferenceOf(uint32_t value, float kept) {
@@ -127,7 +126,7 @@ int CPll5000020::ReadRegisters() {
 int CPll5000020::SetFsb(float mhz) {
     // In the fixed mode a new FSB would never be written: refuse it rather than show it.
     if (fsbMode != kFsbModeProgrammable || std::isnan(mhz)) return 0;
-    if (!SearchFsb(Clamp(mhz, 66.67f, 301.0f))) return 0;
+    if (!SearchFsb(std::clamp(mhz, 66.67f, 301.0f))) return 0;
     fsbMhz = static_cast<float>(fsbN * kNforce2FsbRef / fsbM);
     return 1;
 }
@@ -224,7 +223,7 @@ int CPll5000041::ReadRegisters() {
 
 int CPll5000041::SetFsb(float mhz) {
     if (std::isnan(mhz)) return 0;
-    const double target = Clamp(mhz, 100.0f, 400.0f) * static_cast<double>(1 << postDivider);
+    const double target = std::clamp(mhz, 100.0f, 400.0f) * static_cast<double>(1 << postDivider);
     if (!SearchChipsetPll(target, fsbRefMhz / 4.0, 64, 500, &fsbM, &fsbN)) return 0;
     UpdateClocks();
     return 1;
@@ -232,7 +231,7 @@ int CPll5000041::SetFsb(float mhz) {
 
 int CPll5000041::SetPcie(float mhz) {
     if (std::isnan(mhz)) return 0;
-    if (!SearchChipsetPll(Clamp(mhz, 50.0f, 200.0f), pcieRefMhz / 4.0, 62, 254, &pcieM, &pcieN)) return 0;
+    if (!SearchChipsetPll(std::clamp(mhz, 50.0f, 200.0f), pcieRefMhz / 4.0, 62, 254, &pcieM, &pcieN)) return 0;
     UpdateClocks();
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "pll/pll_chipset_io.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "hw/driver.h"
@@ -25,8 +26,6 @@ constexpr int kDumpLastAcpi = 196;
 
 // M in bits 9:0, N in bits 19:10; bits 31:20 belong to the chipset.
 constexpr uint32_t kKeepAbove20 = 0xFFF00000;
-
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 // Bit 0 marks an I/O base; the 256 ports of a block lie above the legacy devices (0 to
 // 0xFF) and inside the 64 KiB of I/O space.
@@ -145,7 +144,7 @@ void CPllChipsetAgp::UpdateClocks() {
 
 int CPllChipsetAgp::SetFsb(float mhz) {
     if (std::isnan(mhz)) return 0;
-    if (!SearchChipsetPll(Clamp(mhz, 100.0f, 500.0f), referenceMhz / 2.0, 150, FsbSearchLimit(), &fsbM, &fsbN))
+    if (!SearchChipsetPll(std::clamp(mhz, 100.0f, 500.0f), referenceMhz / 2.0, 150, FsbSearchLimit(), &fsbM, &fsbN))
         return 0;
     UpdateClocks();
     return 1;
@@ -272,7 +271,7 @@ void CPll5000040::UpdateClocks() {
 
 int CPll5000040::SetFsb(float mhz) {
     if (std::isnan(mhz)) return 0;
-    if (!SearchChipsetPll(Clamp(mhz, 100.0f, 600.0f), k5000040FsbRef, 256, 1000, &fsbM, &fsbN)) return 0;
+    if (!SearchChipsetPll(std::clamp(mhz, 100.0f, 600.0f), k5000040FsbRef, 256, 1000, &fsbM, &fsbN)) return 0;
     UpdateClocks();
     return 1;
 }

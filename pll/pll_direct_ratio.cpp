@@ -1,5 +1,6 @@
 #include "pll/pll_direct_ratio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/os.h"
@@ -46,8 +47,6 @@ template <size_t N> float RatioOf(const RatioRow (&rows)[N], int code, float oth
     return otherwise;
 }
 
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
-
 }  // namespace
 
 CPllDirectRatio::CPllDirectRatio(const DirectRatioLayout& layout)
@@ -79,7 +78,7 @@ void CPllDirectRatio::UpdateClocks() {
 int CPllDirectRatio::SetFsb(float mhz) {
     // Without a reference (nothing read yet) there is nothing to compute from.
     if (std::isnan(mhz) || !(referenceMhz > 0)) return 0;
-    const double target = Clamp(mhz, layout.fsbMin, layout.fsbMax);
+    const double target = std::clamp(mhz, layout.fsbMin, layout.fsbMax);
     int trial = layout.searchStartM;
     double value = target * trial / referenceMhz;
     while (value > kNLimit && trial > 1) {

@@ -1,5 +1,6 @@
 #include "pll/pll_ics952607.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,8 +29,6 @@ constexpr int kVcoMaxM = 32;
 constexpr int kVcoMaxN = 509;
 constexpr int kAgpMaxM = 10;
 constexpr int kAgpMaxN = 126;
-
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 }  // namespace
 
@@ -118,7 +117,7 @@ int CPllIcs952607::FindVcoSetting(float targetMhz) {
 
 int CPllIcs952607::SetFsb(float mhz) {
     if (cpuDivider <= 0 || std::isnan(mhz)) return 0;  // nothing read yet, or no number
-    float clamped = Clamp(mhz, fsbMin, fsbMax);
+    float clamped = std::clamp(mhz, fsbMin, fsbMax);
     if (!FindVcoSetting(clamped * cpuDivider)) return 0;
     UpdateClocks();
     return 1;

@@ -1,5 +1,6 @@
 #include "pll/pll_ics_mn_chips.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -207,7 +208,7 @@ void CPllIcs951416::UpdateClocks() {
 
 int CPllIcs951416::SetPcie(float mhz) {
     if (pcieDivider <= 0 || std::isnan(mhz)) return 0;
-    const float clamped = Clamp(mhz, pcieMin, pcieMax);
+    const float clamped = std::clamp(mhz, pcieMin, pcieMax);
     if (!FindMnSetting(static_cast<double>(clamped) * pcieDivider, spec.firstM, spec.maxN, &vco2M, &vco2N)) return 0;
     vco2Mhz = static_cast<float>(MnVcoMhz(vco2M, vco2N));
     UpdateClocks();

@@ -1,5 +1,6 @@
 #include "pll/pll_mn_block.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -141,8 +142,6 @@ void CPllMnBlock::DecodeDividers() {
 
 float CPllMnBlock::Divided(float vco, int divider) const { return divider > 0 ? vco / divider : -1.0f; }
 
-float CPllMnBlock::Clamp(float mhz, float low, float high) const { return mhz < low ? low : mhz > high ? high : mhz; }
-
 void CPllMnBlock::UpdateClocks() {
     fsbMhz = Divided(vcoMhz, cpuDivider);
     if (spec.aux.table != DividerTable::None) auxMhz = Divided(vcoMhz, auxDivider);
@@ -160,7 +159,7 @@ void CPllMnBlock::UpdateClocks() {
 
 int CPllMnBlock::SetFsb(float mhz) {
     if (cpuDivider <= 0 || std::isnan(mhz)) return 0;  // nothing read yet, or no number
-    const float clamped = Clamp(mhz, fsbMin, fsbMax);
+    const float clamped = std::clamp(mhz, fsbMin, fsbMax);
     if (!FindMnSetting(static_cast<double>(clamped) * cpuDivider, spec.firstM, spec.maxN, &vcoM, &vcoN)) return 0;
     vcoMhz = static_cast<float>(MnVcoMhz(vcoM, vcoN));
     UpdateClocks();

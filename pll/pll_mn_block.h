@@ -114,5 +114,4 @@ protected:
     virtual void EncodeRegisters();
     // Output of a divider; -1 for a divider that is none.
     float Divided(float vco, int divider) const;
-    float Clamp(float mhz, float low, float high) const;
 };

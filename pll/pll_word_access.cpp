@@ -1,5 +1,6 @@
 #include "pll/pll_word_access.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,8 +38,6 @@ constexpr AgpChoice kAgp2360802[8] = {
 constexpr WordAccessLayout k2360408 = {0x08, 40, 90.0f, 266.0f};
 constexpr WordAccessLayout k2360802 = {0x80, 40, 100.0f, 400.0f};
 constexpr WordAccessLayout k2560266 = {0x08, 37, 50.0f, 233.0f};
-
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 void SetField(uint8_t* byte, uint8_t mask, int value) {
     *byte = static_cast<uint8_t>((*byte & ~mask) | (value & mask));
@@ -148,7 +147,7 @@ void CPllWordAccess::UpdateClocks() {
 
 int CPllWordAccess::SetFsb(float mhz) {
     if (std::isnan(mhz)) return 0;
-    if (!Search(Clamp(mhz, layout.fsbMin, layout.fsbMax))) return 0;
+    if (!Search(std::clamp(mhz, layout.fsbMin, layout.fsbMax))) return 0;
     UpdateClocks();
     return 1;
 }
