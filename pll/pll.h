@@ -11,6 +11,8 @@ class CPciBus;
 // Where every SMBus clock chip answers, and the pause after each block transfer to it.
 constexpr int kPllAddress = 0x69;
 constexpr unsigned kBlockWaitMs = 500;
+// The reference crystal the board's clocks are made from, in MHz.
+constexpr double kCrystalMhz = 14.31818;
 
 class CPll {
 public:

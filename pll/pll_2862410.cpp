@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kCrystalMhz = 14.31818;
 constexpr unsigned kStepWaitMs = 50;
 constexpr int kLoadRegister = 31;  // bit 0 loads the PLL registers
 
@@ -24,7 +23,7 @@ constexpr int kPciPll2Dividers[4] = {9, 8, 7, 12};
 constexpr float kFixedPci[17] = {37.5f,  37.21f, 36.92f, 36.64f, 36.36f, 36.09f, 35.82f, 35.56f, 35.3f,
                                  35.03f, 34.78f, 34.53f, 34.29f, 34.04f, 33.8f,  33.57f, 33.34f};
 
-constexpr float kFsbMin = 100.0f, kFsbMax = 500.0f, kPcieMin = 50.0f, kPcieMax = 200.0f;
+constexpr float k2862410FsbMin = 100.0f, k2862410FsbMax = 500.0f, k2862410PcieMin = 50.0f, k2862410PcieMax = 200.0f;
 
 }  // namespace
 
@@ -88,14 +87,14 @@ void CPll2862410::UpdateClocks() {
 }
 
 int CPll2862410::GetPcieDivider() { return pcieSource == 6 ? 255 : 0; }
-float CPll2862410::GetFsbMin() { return kFsbMin; }
-float CPll2862410::GetFsbMax() { return kFsbMax; }
-float CPll2862410::GetPcieMin() { return kPcieMin; }
-float CPll2862410::GetPcieMax() { return kPcieMax; }
+float CPll2862410::GetFsbMin() { return k2862410FsbMin; }
+float CPll2862410::GetFsbMax() { return k2862410FsbMax; }
+float CPll2862410::GetPcieMin() { return k2862410PcieMin; }
+float CPll2862410::GetPcieMax() { return k2862410PcieMax; }
 
 int CPll2862410::SetFsb(float mhz) {
     if (std::isnan(mhz)) return 0;
-    const double target = std::clamp(mhz, kFsbMin, kFsbMax) * static_cast<double>(fsbDivider);
+    const double target = std::clamp(mhz, k2862410FsbMin, k2862410FsbMax) * static_cast<double>(fsbDivider);
     int m = 23;
     double n = (target * 3 * (m + 2) / 600 - 2) * 32;
     while (n > 16000 && m > 0) {
@@ -110,7 +109,7 @@ int CPll2862410::SetFsb(float mhz) {
 
 int CPll2862410::SetPcie(float mhz) {
     if (pcieSource != 6 || std::isnan(mhz)) return 0;  // only PLL 2 can be moved for PCI Express
-    const double target = std::clamp(mhz, kPcieMin, kPcieMax) * 3.0;
+    const double target = std::clamp(mhz, k2862410PcieMin, k2862410PcieMax) * 3.0;
     int m = 19;
     double n = target * (m + 2) / kCrystalMhz - 2;
     while (n > 1000 && m > 0) {

@@ -24,7 +24,7 @@ constexpr BaseRow kBases[8] = {
 // PCI by byte 5 bits 5:4 (3 keeps PCI).
 constexpr float kPciMhz[3] = {33.34f, 36.36f, 40.0f};
 
-constexpr float kFsbMin = 100.0f, kFsbMax = 400.0f, kPcieMin = 50.0f, kPcieMax = 200.0f;
+constexpr float k4000115FsbMin = 100.0f, k4000115FsbMax = 400.0f, k4000115PcieMin = 50.0f, k4000115PcieMax = 200.0f;
 
 bool ValidBank(int bank) { return bank == 1 || bank == 2; }
 
@@ -71,14 +71,14 @@ void CPll4000115::UpdateClocks() {
 
 int CPll4000115::SetFsb(float mhz) {
     if (std::isnan(mhz) || !fsbBank || !(stepMhz > 0)) return 0;  // nothing read to compute from
-    fsbN[fsbBank] = static_cast<int>(std::lround(std::clamp(mhz, kFsbMin, kFsbMax) / stepMhz));
+    fsbN[fsbBank] = static_cast<int>(std::lround(std::clamp(mhz, k4000115FsbMin, k4000115FsbMax) / stepMhz));
     UpdateClocks();
     return 1;
 }
 
 int CPll4000115::SetPcie(float mhz) {
     if (std::isnan(mhz) || !pcieBank) return 0;
-    pcieN[pcieBank] = static_cast<int>(std::lround(std::clamp(mhz, kPcieMin, kPcieMax) / kPcieStepMhz));
+    pcieN[pcieBank] = static_cast<int>(std::lround(std::clamp(mhz, k4000115PcieMin, k4000115PcieMax) / kPcieStepMhz));
     UpdateClocks();
     return 1;
 }
@@ -113,7 +113,7 @@ int CPll4000115::WriteRegisters() {
     return WriteImage(regCount);
 }
 
-float CPll4000115::GetFsbMin() { return kFsbMin; }
-float CPll4000115::GetFsbMax() { return kFsbMax; }
-float CPll4000115::GetPcieMin() { return kPcieMin; }
-float CPll4000115::GetPcieMax() { return kPcieMax; }
+float CPll4000115::GetFsbMin() { return k4000115FsbMin; }
+float CPll4000115::GetFsbMax() { return k4000115FsbMax; }
+float CPll4000115::GetPcieMin() { return k4000115PcieMin; }
+float CPll4000115::GetPcieMax() { return k4000115PcieMax; }

@@ -24,7 +24,7 @@ constexpr int kTableIndex = 0xA0;  // function 0: the FSB PLL table's index ...
 constexpr int kTableData = 0xA4;   // ... and its data (a write moves the index on)
 constexpr int kPllEnable = 0xA8;   // function 0 bit 0: the FSB follows the table
 constexpr int kAgpMStart = 15;
-constexpr unsigned kTableWaitMs = 100;
+constexpr unsigned kNforce2TableWaitMs = 100;
 constexpr unsigned kEnableWaitMs = 50;
 constexpr unsigned kWriteWaitMs = 200;
 
@@ -38,7 +38,7 @@ constexpr int kPciePll = 0x84;      // function 3
 constexpr uint32_t kFsbPllLoad = 0xC1C00000;
 constexpr uint32_t kPciePllLoad = 0xC1E00000;
 constexpr uint32_t kPostDivider = 1u << 29;
-constexpr unsigned kSettleMs = 50;
+constexpr unsigned kNforce4SettleMs = 50;
 
 }  // namespace
 
@@ -92,7 +92,7 @@ int CPll5000020::Init() {
     // the firmware set it.
     if (fsbMode == kFsbModeProgrammable && lastFsbMhz > 0 && SearchFsb(lastFsbMhz)) {
         WriteFsbTable();
-        Os().Sleep(kTableWaitMs);
+        Os().Sleep(kNforce2TableWaitMs);
         const uint32_t enable = pciBus->ReadConfig(0, 0, 0, kPllEnable);
         if (!(enable & 1)) {
             pciBus->WriteConfig(0, 0, 0, kPllEnable, enable | 1);
@@ -106,7 +106,7 @@ int CPll5000020::Init() {
     const float agp = agpMhz;
     agpM = kAgpMStart;
     if (SearchChipsetPll(agp, kNforce2AgpRef * agpScale, agpM, 250, &agpM, &agpN)) WriteAgpPll();
-    Os().Sleep(kTableWaitMs);
+    Os().Sleep(kNforce2TableWaitMs);
     UpdateClocks();
     return 1;
 }
@@ -198,7 +198,7 @@ void CPll5000041::WriteFsbPll() {
     const uint32_t old = pciBus->ReadConfig(0, 0, 2, kFsbPll);
     pciBus->WriteConfig(0, 0, 2, kFsbPll,
                         kFsbPllLoad | (old & kPostDivider) | static_cast<uint32_t>(fsbN) << 10 | static_cast<uint32_t>(fsbM));
-    Os().Sleep(kSettleMs);
+    Os().Sleep(kNforce4SettleMs);
 }
 
 int CPll5000041::ReadRegisters() {
@@ -246,7 +246,7 @@ int CPll5000041::WriteRegisters() {
     }
     pciBus->ReadConfig(0, 0, 3, kPciePll);
     pciBus->WriteConfig(0, 0, 3, kPciePll, kPciePllLoad + static_cast<uint32_t>(pcieN) * 1024 + static_cast<uint32_t>(pcieM));
-    Os().Sleep(kSettleMs);
+    Os().Sleep(kNforce4SettleMs);
     return 1;
 }
 

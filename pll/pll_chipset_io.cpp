@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kCrystalMhz = 14.31818;
 constexpr unsigned kSettleMs = 50;
 constexpr const char* kErrorCaption = "Puls Mark Error";
 

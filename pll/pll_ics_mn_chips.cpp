@@ -49,10 +49,10 @@ const MnBlockSpec kIcs950211Spec{24, 8, 17, MnLayout::A, 32, 509, 66.67f, 300.0f
 // ICS952618 ---------------------------------------------------------------------------------
 
 namespace {
-constexpr int kAgpModeByte = 5;  // bits 6:5 AGP source, bits 3:0 AGP PLL M
-constexpr int kAgpNByte = 6;     // bits 6:0 AGP PLL N
-constexpr int kAgpMaxM = 10;
-constexpr int kAgpMaxN = 126;
+constexpr int kIcs952618AgpModeByte = 5;  // bits 6:5 AGP source, bits 3:0 AGP PLL M
+constexpr int kIcs952618AgpNByte = 6;     // bits 6:0 AGP PLL N
+constexpr int kIcs952618AgpMaxM = 10;
+constexpr int kIcs952618AgpMaxN = 126;
 // AGP PLL reference by s = 2 x (byte 3 bit 7) + (byte 1 bit 4).
 constexpr float kIcs952618AgpReference[4] = {16.0f, 19.2f, 17.46f, 16.0f};
 }  // namespace
@@ -62,10 +62,10 @@ CPllIcs952618::CPllIcs952618()
 
 void CPllIcs952618::DecodeDividers() {
     CPllMnBlock::DecodeDividers();
-    agpMode = (regs[kAgpModeByte] >> 5) & 3;
+    agpMode = (regs[kIcs952618AgpModeByte] >> 5) & 3;
     agpOwnPll = agpMode == 1 || agpMode == 2;
-    agpM = regs[kAgpModeByte] & 0x0F;
-    agpN = regs[kAgpNByte] & 0x7F;
+    agpM = regs[kIcs952618AgpModeByte] & 0x0F;
+    agpN = regs[kIcs952618AgpNByte] & 0x7F;
     agpRefMhz = kIcs952618AgpReference[2 * (regs[3] >> 7) + ((regs[1] >> 4) & 1)];
 }
 
@@ -80,7 +80,7 @@ int CPllIcs952618::SetAgp(float mhz) {
     if (cpuDivider <= 0) return 0;  // nothing read yet
     // Without a setting the AGP PLL keeps its M and N; while AGP follows the VCO nothing of it
     // is written.
-    FindPllSetting(mhz, agpRefMhz, kAgpMaxM, kAgpMaxN, &agpM, &agpN);
+    FindPllSetting(mhz, agpRefMhz, kIcs952618AgpMaxM, kIcs952618AgpMaxN, &agpM, &agpN);
     UpdateClocks();
     return 1;
 }
@@ -88,8 +88,8 @@ int CPllIcs952618::SetAgp(float mhz) {
 void CPllIcs952618::EncodeRegisters() {
     CPllMnBlock::EncodeRegisters();
     if (!agpOwnPll) return;
-    regs[kAgpModeByte] = static_cast<uint8_t>((regs[kAgpModeByte] & 0xF0) | (agpM & 0x0F));
-    regs[kAgpNByte] = static_cast<uint8_t>((regs[kAgpNByte] & 0x80) | (agpN & 0x7F));
+    regs[kIcs952618AgpModeByte] = static_cast<uint8_t>((regs[kIcs952618AgpModeByte] & 0xF0) | (agpM & 0x0F));
+    regs[kIcs952618AgpNByte] = static_cast<uint8_t>((regs[kIcs952618AgpNByte] & 0x80) | (agpN & 0x7F));
 }
 
 int CPllIcs952618::GetAgpDivider() { return agpOwnPll ? 255 : agpDivider; }

@@ -6,7 +6,7 @@
 namespace {
 
 // Divider bases by code & 3, one row a table (None has no dividers).
-constexpr int kDividerBase[][4] = {
+constexpr int kMnDividerBase[][4] = {
     {0, 0, 0, 0},   // None
     {2, 3, 5, 7},   // D
     {2, 3, 5, 11},  // D11
@@ -32,16 +32,16 @@ constexpr MnBits kMnBits[] = {
     {0x7F, 1, {{7, 0}}, 1},          // Doubled
 };
 
-constexpr int kControlByte = 10;  // bit 7: the M / N registers are in force
-constexpr int kVcoMByte = 11;
-constexpr int kVcoNByte = 12;
-constexpr unsigned kRereadWaitMs = 200;
+constexpr int kMnControlByte = 10;  // bit 7: the M / N registers are in force
+constexpr int kMnVcoMByte = 11;
+constexpr int kMnVcoNByte = 12;
+constexpr unsigned kMnRereadWaitMs = 200;
 
 }  // namespace
 
 int DividerFromCode(DividerTable table, int code) {
     if (table == DividerTable::None || code < 0 || code > 15) return -1;
-    return kDividerBase[static_cast<int>(table)][code & 3] << (code >> 2);
+    return kMnDividerBase[static_cast<int>(table)][code & 3] << (code >> 2);
 }
 
 int CodeFromDivider(DividerTable table, int divider) {
@@ -100,7 +100,7 @@ int CPllMnBlock::ReadWithRepair() {
         }
         regs[spec.countByte] = static_cast<uint8_t>(spec.fullCount);
         WriteImage(spec.countByte + 1);
-        ReadBlockIntoImage(kRereadWaitMs);
+        ReadBlockIntoImage(kMnRereadWaitMs);
     }
     // A chip that still does not return the decoded bytes gives nothing usable.
     if (regCount < spec.decodedBytes) {
@@ -122,8 +122,8 @@ void CPllMnBlock::Decode() {
 }
 
 void CPllMnBlock::DecodeRegisters() {
-    controlBit = regs[kControlByte] >> 7;
-    DecodeMn(spec.layout, regs[kVcoMByte], regs[kVcoNByte], &vcoM, &vcoN);
+    controlBit = regs[kMnControlByte] >> 7;
+    DecodeMn(spec.layout, regs[kMnVcoMByte], regs[kMnVcoNByte], &vcoM, &vcoN);
     vcoMhz = static_cast<float>(MnVcoMhz(vcoM, vcoN));
     DecodeDividers();
 }
@@ -168,8 +168,8 @@ int CPllMnBlock::SetFsb(float mhz) {
 
 void CPllMnBlock::EncodeRegisters() {
     // Until a read sees the control bit set, every write sets it again.
-    if (spec.setsControlBit && controlBit == 0) regs[kControlByte] |= 0x80;
-    EncodeMn(spec.layout, vcoM, vcoN, &regs[kVcoMByte], &regs[kVcoNByte]);
+    if (spec.setsControlBit && controlBit == 0) regs[kMnControlByte] |= 0x80;
+    EncodeMn(spec.layout, vcoM, vcoN, &regs[kMnVcoMByte], &regs[kMnVcoNByte]);
 }
 
 int CPllMnBlock::WriteRegisters() {

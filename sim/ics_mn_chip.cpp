@@ -4,12 +4,12 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "sim/reference_crystal.h"
+
 namespace {
 
 using Regs = CIcsBlockChip::RegisterImage;
 using Out = IcsChipOutputs;
-
-constexpr double kCrystalMhz = 14.31818;
 
 // The output dividers of the parts, by 4-bit code (written out as the data sheets list them).
 constexpr int kDivD[16] = {2, 3, 5, 7, 4, 6, 10, 14, 8, 12, 20, 28, 16, 24, 40, 56};
@@ -230,7 +230,7 @@ constexpr IcsStrapFields SelectCodeStraps(int byte, uint8_t mask) {
     return {{{byte, mask}, kNoStrap, kNoStrap, kNoStrap}};
 }
 
-constexpr IcsChipModel kModels[] = {
+constexpr IcsChipModel kIcsChipModels[] = {
     // FSB D11 /4 = 200, AGP D11 /12 from the VCO, 9 bytes until raised to 25.
     {"ics952618", 8, 10, 7, kMnStraps, false, PowerOn({{3, 0x7F}, {5, 0x0A}, {6, 0x2A}, {15, 0x04}, {16, 0x90}}),
      Ics952618},
@@ -271,13 +271,13 @@ constexpr IcsChipModel kModels[] = {
 }  // namespace
 
 const IcsChipModel* FindIcsChipModel(const std::string& name) {
-    for (const IcsChipModel& model : kModels)
+    for (const IcsChipModel& model : kIcsChipModels)
         if (name == model.name) return &model;
     return nullptr;
 }
 
-const IcsChipModel* IcsChipModelsBegin() { return std::begin(kModels); }
-const IcsChipModel* IcsChipModelsEnd() { return std::end(kModels); }
+const IcsChipModel* IcsChipModelsBegin() { return std::begin(kIcsChipModels); }
+const IcsChipModel* IcsChipModelsEnd() { return std::end(kIcsChipModels); }
 
 CIcsMnChip::CIcsMnChip(CSimBoard* b, const IcsChipModel& m) : CIcsBlockChip(b, m.powerOn, m.countByte, -1), model(m), strap(m.powerOn) {
     Apply();

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int kIndex = 0xA0;
-constexpr int kData = 0xA4;
-constexpr int kEnable = 0xA8;
+constexpr int kTableIndex = 0xA0;
+constexpr int kTableData = 0xA4;
+constexpr int kPllEnable = 0xA8;
 constexpr double kFsbRef = 25.06067;
 constexpr double kAgpRef = 12.5;
 
@@ -17,7 +17,7 @@ CSimNforce2HostBridge::CSimNforce2HostBridge(PciAddress address, const std::arra
     : CSimPciFunction(address), strap(strap) {
     config = bytes;
     SetDefaultMasks();
-    if (!enableStuck) SetWritable(kEnable, 1, 0x01);  // a stuck enable: 0xA8 bit 0 cannot be set
+    if (!enableStuck) SetWritable(kPllEnable, 1, 0x01);  // a stuck enable: 0xA8 bit 0 cannot be set
     // Power-on table: N 247, M 31 in every entry (199.68 MHz).
     table.fill(static_cast<uint16_t>(247 * 256 + 31));
 }
@@ -28,17 +28,17 @@ void CSimNforce2HostBridge::Attach(CSimBoard& b) {
 }
 
 uint32_t CSimNforce2HostBridge::ReadConfig(uint8_t reg) {
-    if (reg == kIndex) return static_cast<uint32_t>(index);
-    if (reg == kData) return table[index];
+    if (reg == kTableIndex) return static_cast<uint32_t>(index);
+    if (reg == kTableData) return table[index];
     return CSimPciFunction::ReadConfig(reg);
 }
 
 void CSimNforce2HostBridge::WriteConfig(uint8_t reg, uint32_t value, uint8_t byteEnables) {
-    if (reg == kIndex) {
+    if (reg == kTableIndex) {
         if (byteEnables & 1) index = static_cast<int>(value & (kEntries - 1));
         return;
     }
-    if (reg == kData) {
+    if (reg == kTableData) {
         if ((byteEnables & 3) == 3) table[index] = static_cast<uint16_t>(value & 0xFFFF);
         if (index == strap) Drive();
         index = (index + 1) % kEntries;
@@ -48,11 +48,11 @@ void CSimNforce2HostBridge::WriteConfig(uint8_t reg, uint32_t value, uint8_t byt
 }
 
 void CSimNforce2HostBridge::AfterWrite(uint8_t reg) {
-    if (reg == kEnable) Drive();
+    if (reg == kPllEnable) Drive();
 }
 
 void CSimNforce2HostBridge::Drive() {
-    if (!board || !(Byte(kEnable) & 1)) return;
+    if (!board || !(Byte(kPllEnable) & 1)) return;
     const int m = table[strap] & 0xFF, n = table[strap] >> 8;
     if (m > 0 && n > 0) board->SetFsbMhz(n * kFsbRef / m);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sim/json_util.h"
+#include "sim/reference_crystal.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ constexpr uint16_t kBlockSize = 256;
 constexpr int kHold = 0xC8;
 constexpr int kMode = 0x1C;
 constexpr int kUpdate = 0xA4;
-constexpr double kCrystalMhz = 14.31818;
 constexpr uint32_t kLoadStrobe = 1u << 18;
 constexpr uint32_t kPciMode = 1u << 27;
 

@@ -2,30 +2,32 @@
 
 #include <algorithm>
 
+namespace sis_smbus {
 namespace {
 constexpr int kStatus = 0x00, kControl = 0x02, kHostControl = 0x03, kAddress = 0x04, kCommand = 0x05,
               kCount = 0x07, kData = 0x08;
 constexpr int kChunkSize = 8;
 }  // namespace
+}  // namespace sis_smbus
 
 CSimSisSmbusHost::CSimSisSmbusHost(CSimClock& clock, CSmbusSegment& segment) : CSimSmbusHost(clock, segment) {}
 
 uint8_t CSimSisSmbusHost::ReadRegister(int offset) {
     offset &= 0x1F;
     const uint8_t v = regs[offset];
-    if (offset != kControl) return v;
+    if (offset != sis_smbus::kControl) return v;
     return static_cast<uint8_t>((v & 0xFC) | (busy ? 1 : 0) | (wire.Segment().Busy() ? 2 : 0));
 }
 
 void CSimSisSmbusHost::WriteRegister(int offset, uint8_t value) {
     offset &= 0x1F;
-    if (offset == kStatus) {
-        const bool chunkBefore = regs[kStatus] & kChunk;
+    if (offset == sis_smbus::kStatus) {
+        const bool chunkBefore = regs[sis_smbus::kStatus] & kChunk;
         // Write 1 to clear, for the four status bits.
         constexpr uint8_t kClearable = kDeviceError | kCollision | kDone | kChunk;
-        regs[kStatus] = static_cast<uint8_t>(regs[kStatus] & ~(value & kClearable));
-        if (chunkBefore && !(regs[kStatus] & kChunk)) ChunkCleared();
-    } else if (offset == kHostControl) {
+        regs[sis_smbus::kStatus] = static_cast<uint8_t>(regs[sis_smbus::kStatus] & ~(value & kClearable));
+        if (chunkBefore && !(regs[sis_smbus::kStatus] & kChunk)) ChunkCleared();
+    } else if (offset == sis_smbus::kHostControl) {
         regs[offset] = value & 0x0F;
         if (value & 0x20) Reset();
         else if ((value & 0x10) && !busy) {
@@ -47,29 +49,29 @@ void CSimSisSmbusHost::Reset() {
 void CSimSisSmbusHost::Finish(int64_t delayBytes, uint8_t bits) {
     timer.After(delayBytes * kSmbusByteNs + kSmbusEdgeNs, [this, bits] {
         busy = false;
-        regs[kStatus] |= bits;
+        regs[sis_smbus::kStatus] |= bits;
     });
 }
 
 void CSimSisSmbusHost::Transfer() {
-    const uint8_t address = regs[kAddress];
+    const uint8_t address = regs[sis_smbus::kAddress];
     read = address & 1;
-    const int protocol = regs[kHostControl] & 0x07;
+    const int protocol = regs[sis_smbus::kHostControl] & 0x07;
     bool ok = false;
     switch (protocol) {
     case 2:  // byte data
     case 3:  // word data
-        ok = wire.Simple(protocol, address, read, regs[kCommand], &regs[kData]);
+        ok = wire.Simple(protocol, address, read, regs[sis_smbus::kCommand], &regs[sis_smbus::kData]);
         break;
     case 5:  // block
         if (!read) {
-            count = std::min<int>(regs[kCount], 32);
-            ok = wire.StartWrite(address, regs[kCommand]) && wire.Write(regs[kCount]);
+            count = std::min<int>(regs[sis_smbus::kCount], 32);
+            ok = wire.StartWrite(address, regs[sis_smbus::kCommand]) && wire.Write(regs[sis_smbus::kCount]);
         } else {
-            ok = wire.StartRead(address, regs[kCommand]);
+            ok = wire.StartRead(address, regs[sis_smbus::kCommand]);
             if (ok) {
-                regs[kCount] = wire.Read(false);
-                count = std::min<int>(regs[kCount], 32);
+                regs[sis_smbus::kCount] = wire.Read(false);
+                count = std::min<int>(regs[sis_smbus::kCount], 32);
             }
         }
         if (ok) {
@@ -89,11 +91,11 @@ void CSimSisSmbusHost::Transfer() {
 // also carries the address, command and count bytes.
 void CSimSisSmbusHost::NextChunk(bool first) {
     const int before = first ? 0 : wire.Bytes();
-    const int n = std::min(kChunkSize, count - moved);
+    const int n = std::min(sis_smbus::kChunkSize, count - moved);
     bool ok = true;
     for (int i = 0; i < n && ok; ++i) {
-        if (read) regs[kData + i] = wire.Read(moved + i == count - 1);
-        else ok = wire.Write(regs[kData + i]);
+        if (read) regs[sis_smbus::kData + i] = wire.Read(moved + i == count - 1);
+        else ok = wire.Write(regs[sis_smbus::kData + i]);
     }
     moved += n;
     if (n) chunks.push_back(n);
@@ -110,7 +112,7 @@ void CSimSisSmbusHost::NextChunk(bool first) {
         return;
     }
     timer.After(spent * kSmbusByteNs, [this] {
-        regs[kStatus] |= kChunk;
+        regs[sis_smbus::kStatus] |= kChunk;
         waitingChunk = true;
     });
 }

@@ -12,7 +12,7 @@ using K = SmbusHostKind;
 
 // Where each chip puts its block, what switches it on, and which configuration bits
 // software may change (besides the usual header bits).
-constexpr SmbusFunctionModel kModels[] = {
+constexpr SmbusFunctionModel kSmbusFunctionModels[] = {
     // ICH4 and later (82801DB/EB, 6300ESB, ICH6, ICH7): SMB_BASE at 0x20 (32 ports), HOSTC at
     // 0x40 (bit 0 host enable, bit 1 SMI routing, bit 2 I2C mode).
     {"ich-smbus", K::IchAux, {{0x20, 0xFFE0, 0, 32}, {}}, {0x04, 0x01}, {0x40, 0x01},
@@ -74,19 +74,19 @@ std::unique_ptr<CSimPciFunction> MakeFunction(const SmbusFunctionModel& model, P
 }  // namespace
 
 const SmbusFunctionModel* FindSmbusFunctionModel(const std::string& name) {
-    for (const SmbusFunctionModel& model : kModels) {
+    for (const SmbusFunctionModel& model : kSmbusFunctionModels) {
         if (name == model.name) return &model;
     }
     return nullptr;
 }
 
 const SmbusFunctionModel* SmbusFunctionModels(int* count) {
-    *count = static_cast<int>(std::size(kModels));
-    return kModels;
+    *count = static_cast<int>(std::size(kSmbusFunctionModels));
+    return kSmbusFunctionModels;
 }
 
 void RegisterSmbusControllerModels(CModelRegistry& registry) {
-    for (const SmbusFunctionModel& model : kModels) {
+    for (const SmbusFunctionModel& model : kSmbusFunctionModels) {
         registry.pci[model.name] = [&model](PciAddress address, const std::array<uint8_t, 256>& bytes,
                                             const nlohmann::json&, const BoardContext&) {
             return MakeFunction(model, address, bytes);

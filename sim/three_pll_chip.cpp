@@ -1,8 +1,9 @@
 #include "sim/three_pll_chip.h"
 
+#include "sim/reference_crystal.h"
+
 namespace {
 
-constexpr double kCrystalMhz = 14.31818;
 constexpr int kLoadRegister = 31;
 
 constexpr int kFsbDividers[8] = {2, 3, 4, 5, 6, 7, 8, 10};

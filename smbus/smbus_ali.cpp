@@ -2,6 +2,7 @@
 
 #include "smbus/smbus_port.h"
 
+namespace ali_smbus {
 namespace {
 
 constexpr uint32_t kStatus = 0x00, kProtocol = 0x01, kStart = 0x02, kAddress = 0x03, kData0 = 0x04,
@@ -32,13 +33,16 @@ bool Transact(uint8_t address, uint8_t command, const uint8_t* value) {
 }
 
 }  // namespace
+}  // namespace ali_smbus
 
 int AliReadByte(uint8_t address, uint8_t command, uint8_t* value) {
-    if (!Transact(address, command, nullptr)) return 0;
-    *value = SmbusIn8(kData0);
+    if (!ali_smbus::Transact(address, command, nullptr)) return 0;
+    *value = SmbusIn8(ali_smbus::kData0);
     return 1;
 }
 
-int AliWriteByte(uint8_t address, uint8_t command, uint8_t value) { return Transact(address, command, &value) ? 1 : 0; }
+int AliWriteByte(uint8_t address, uint8_t command, uint8_t value) {
+    return ali_smbus::Transact(address, command, &value) ? 1 : 0;
+}
 
 const SmbusRoutineSet kAliRoutines = {AliReadByte, nullptr, nullptr, AliWriteByte, nullptr, nullptr};

@@ -2,6 +2,7 @@
 
 #include "smbus/smbus_port.h"
 
+namespace amd_smbus {
 namespace {
 
 constexpr uint32_t kStatus = 0x00, kControl = 0x02, kAddress = 0x04, kData = 0x06, kCommand = 0x08;
@@ -36,23 +37,24 @@ bool Transact(uint8_t address, uint8_t command, uint16_t protocol, const uint8_t
 }
 
 }  // namespace
+}  // namespace amd_smbus
 
 int AmdReadByte(uint8_t address, uint8_t command, uint8_t* value) {
-    if (!Transact(address, command, kByteData, nullptr)) return 0;
-    *value = SmbusIn8(kData);
+    if (!amd_smbus::Transact(address, command, amd_smbus::kByteData, nullptr)) return 0;
+    *value = SmbusIn8(amd_smbus::kData);
     return 1;
 }
 
 int AmdReadWord(uint8_t address, uint8_t command, uint8_t* low, uint8_t* high) {
-    if (!Transact(address, command, kWordData, nullptr)) return 0;
-    uint16_t w = SmbusIn16(kData);
+    if (!amd_smbus::Transact(address, command, amd_smbus::kWordData, nullptr)) return 0;
+    uint16_t w = SmbusIn16(amd_smbus::kData);
     *low = static_cast<uint8_t>(w & 0xFF);
     *high = static_cast<uint8_t>(w >> 8);
     return 1;
 }
 
 int AmdWriteByte(uint8_t address, uint8_t command, uint8_t value) {
-    return Transact(address, command, kByteData, &value) ? 1 : 0;
+    return amd_smbus::Transact(address, command, amd_smbus::kByteData, &value) ? 1 : 0;
 }
 
 const SmbusRoutineSet kAmdRoutines = {AmdReadByte, AmdReadWord, nullptr, AmdWriteByte, nullptr, nullptr};

@@ -2,6 +2,7 @@
 
 #include "smbus/smbus_port.h"
 
+namespace intel_smbus {
 namespace {
 
 // Host registers.
@@ -169,83 +170,85 @@ int WriteBlockByBytes(uint8_t address, uint8_t command, const uint8_t* buffer, i
 }
 
 }  // namespace
+}  // namespace intel_smbus
 
 int IntelReadByte(uint8_t address, uint8_t command, uint8_t* value) {
     *value = 0;
-    SmbusIn8(kAddress);
-    SmbusIn8(kCommand);
-    SmbusIn8(kControl);
-    uint8_t s = SmbusIn8(kStatus);
-    if (s & (kBusy | kTransferBits)) SmbusOut8(kStatus, s & (kBusy | kTransferBits));
-    if (!ReadWordData(address, command)) return 0;
-    *value = SmbusIn8(kData0);
-    SmbusIn8(kData1);
+    SmbusIn8(intel_smbus::kAddress);
+    SmbusIn8(intel_smbus::kCommand);
+    SmbusIn8(intel_smbus::kControl);
+    uint8_t s = SmbusIn8(intel_smbus::kStatus);
+    if (s & (intel_smbus::kBusy | intel_smbus::kTransferBits))
+        SmbusOut8(intel_smbus::kStatus, s & (intel_smbus::kBusy | intel_smbus::kTransferBits));
+    if (!intel_smbus::ReadWordData(address, command)) return 0;
+    *value = SmbusIn8(intel_smbus::kData0);
+    SmbusIn8(intel_smbus::kData1);
     return 1;
 }
 
 int IntelReadWord(uint8_t address, uint8_t command, uint8_t* low, uint8_t* high) {
     *low = 0;
     *high = 0;
-    if (!ReadWordData(address, command)) return 0;
-    *low = SmbusIn8(kData0);
-    *high = SmbusIn8(kData1);
+    if (!intel_smbus::ReadWordData(address, command)) return 0;
+    *low = SmbusIn8(intel_smbus::kData0);
+    *high = SmbusIn8(intel_smbus::kData1);
     return 1;
 }
 
 int IntelWriteByte(uint8_t address, uint8_t command, uint8_t value) {
-    return WriteData(address, command, kByteData, value, nullptr);
+    return intel_smbus::WriteData(address, command, intel_smbus::kByteData, value, nullptr);
 }
 
 int IntelWriteWord(uint8_t address, uint8_t command, uint8_t low, uint8_t high) {
-    return WriteData(address, command, kWordData, low, &high);
+    return intel_smbus::WriteData(address, command, intel_smbus::kWordData, low, &high);
 }
 
 int IntelReadBlockA(uint8_t address, uint8_t command, uint8_t* buffer) {
-    return ReadBlockByBytes(address, command, buffer, true);
+    return intel_smbus::ReadBlockByBytes(address, command, buffer, true);
 }
 
 int IntelWriteBlockA(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
-    return WriteBlockByBytes(address, command, buffer, length);
+    return intel_smbus::WriteBlockByBytes(address, command, buffer, length);
 }
 
 // Bit 0 of the auxiliary control register appends and checks a packet error code, bit 1
 // switches to the 32-byte buffer; the clock chips know neither, so both are kept off for
 // the byte-by-byte transfer and afterwards.
 int IntelReadBlockB(uint8_t address, uint8_t command, uint8_t* buffer) {
-    SmbusOut8(kAuxControl, 0x00);
-    int result = ReadBlockByBytes(address, command, buffer, false);
-    SmbusOut8(kAuxControl, 0x00);
+    SmbusOut8(intel_smbus::kAuxControl, 0x00);
+    int result = intel_smbus::ReadBlockByBytes(address, command, buffer, false);
+    SmbusOut8(intel_smbus::kAuxControl, 0x00);
     return result;
 }
 
 int IntelWriteBlockB(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
-    SmbusOut8(kAuxControl, 0x00);
-    int result = WriteBlockByBytes(address, command, buffer, length);
-    SmbusOut8(kAuxControl, 0x00);
+    SmbusOut8(intel_smbus::kAuxControl, 0x00);
+    int result = intel_smbus::WriteBlockByBytes(address, command, buffer, length);
+    SmbusOut8(intel_smbus::kAuxControl, 0x00);
     return result;
 }
 
 int IntelReadBlockC(uint8_t address, uint8_t command, uint8_t* buffer) {
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kCommand, command);
+    SmbusOut8(intel_smbus::kAddress, address);
+    SmbusOut8(intel_smbus::kCommand, command);
     uint32_t s = 0;
-    if (!RunBuffered(&s)) return 0;
+    if (!intel_smbus::RunBuffered(&s)) return 0;
     // A refused transfer leaves the count and the buffer from some earlier one.
-    if (SmbusRaised(s, kErrorBits)) return 0;
-    int count = SmbusIn8(kData0);
+    if (SmbusRaised(s, intel_smbus::kErrorBits)) return 0;
+    int count = SmbusIn8(intel_smbus::kData0);
     if (count > kSmbusBlockMax) count = kSmbusBlockMax;
-    SmbusIn8(kControl);  // back to the start of the block buffer
-    for (int i = 0; i < count; ++i) buffer[i] = SmbusIn8(kBlockData);
+    SmbusIn8(intel_smbus::kControl);  // back to the start of the block buffer
+    for (int i = 0; i < count; ++i) buffer[i] = SmbusIn8(intel_smbus::kBlockData);
     return count;
 }
 
 int IntelWriteBlockC(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
-    if (!AddressBlockWrite(address, command, buffer, length)) return 0;
-    SmbusIn8(kControl);
-    for (int i = 0; i < length; ++i) SmbusOut8(kBlockData, buffer[i]);
+    if (!intel_smbus::AddressBlockWrite(address, command, buffer, length)) return 0;
+    SmbusIn8(intel_smbus::kControl);
+    for (int i = 0; i < length; ++i) SmbusOut8(intel_smbus::kBlockData, buffer[i]);
     uint32_t s = 0;
-    if (!RunBuffered(&s)) return 0;
-    return SmbusRaised(s, kErrorBits) ? 0 : length;
+    if (!intel_smbus::RunBuffered(&s)) return 0;
+    return SmbusRaised(s, intel_smbus::kErrorBits) ? 0 : length;
 }
 
 const SmbusRoutineSet kIntelRoutinesA = {IntelReadByte,  IntelReadWord,  IntelReadBlockA,

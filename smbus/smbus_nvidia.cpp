@@ -3,6 +3,7 @@
 #include "hw/failure_cause.h"
 #include "smbus/smbus_port.h"
 
+namespace nvidia_smbus {
 namespace {
 
 constexpr uint32_t kProtocol = 0x00, kStatus = 0x01, kAddress = 0x02, kCommand = 0x03, kData = 0x04;
@@ -28,22 +29,23 @@ bool Completed() {
 }
 
 }  // namespace
+}  // namespace nvidia_smbus
 
 int NvidiaReadByte(uint8_t address, uint8_t command, uint8_t* value) {
-    SmbusOut8(kCommand, command);
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kProtocol, kReadByteData);
-    if (!Completed()) return 0;
-    *value = SmbusIn8(kData);
+    SmbusOut8(nvidia_smbus::kCommand, command);
+    SmbusOut8(nvidia_smbus::kAddress, address);
+    SmbusOut8(nvidia_smbus::kProtocol, nvidia_smbus::kReadByteData);
+    if (!nvidia_smbus::Completed()) return 0;
+    *value = SmbusIn8(nvidia_smbus::kData);
     return 1;
 }
 
 int NvidiaWriteByte(uint8_t address, uint8_t command, uint8_t value) {
-    SmbusOut8(kCommand, command);
-    SmbusOut8(kData, value);
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kProtocol, kWriteByteData);
-    return Completed() ? 1 : 0;
+    SmbusOut8(nvidia_smbus::kCommand, command);
+    SmbusOut8(nvidia_smbus::kData, value);
+    SmbusOut8(nvidia_smbus::kAddress, address);
+    SmbusOut8(nvidia_smbus::kProtocol, nvidia_smbus::kWriteByteData);
+    return nvidia_smbus::Completed() ? 1 : 0;
 }
 
 const SmbusRoutineSet kNvidiaRoutines = {NvidiaReadByte, nullptr, nullptr, NvidiaWriteByte, nullptr, nullptr};

@@ -3,6 +3,7 @@
 #include "hw/failure_cause.h"
 #include "smbus/smbus_port.h"
 
+namespace sis_smbus {
 namespace {
 
 constexpr uint32_t kStatus = 0x00, kControl = 0x02, kHostControl = 0x03, kAddress = 0x04, kCommand = 0x05;
@@ -76,62 +77,65 @@ bool ChunkThrough() {
 }
 
 }  // namespace
+}  // namespace sis_smbus
 
 int SisReadByte(uint8_t address, uint8_t command, uint8_t* value) {
-    return Single(address, command, kByteData, nullptr, 0, value, 1);
+    return sis_smbus::Single(address, command, sis_smbus::kByteData, nullptr, 0, value, 1);
 }
 
 int SisReadWord(uint8_t address, uint8_t command, uint8_t* low, uint8_t* high) {
     uint8_t data[2] = {*low, *high};
-    if (!Single(address, command, kWordData, nullptr, 0, data, 2)) return 0;
+    if (!sis_smbus::Single(address, command, sis_smbus::kWordData, nullptr, 0, data, 2)) return 0;
     *low = data[0];
     *high = data[1];
     return 1;
 }
 
 int SisWriteByte(uint8_t address, uint8_t command, uint8_t value) {
-    return Single(address, command, kByteData, &value, 1, nullptr, 0);
+    return sis_smbus::Single(address, command, sis_smbus::kByteData, &value, 1, nullptr, 0);
 }
 
 int SisWriteWord(uint8_t address, uint8_t command, uint8_t low, uint8_t high) {
     const uint8_t data[2] = {low, high};
-    return Single(address, command, kWordData, data, 2, nullptr, 0);
+    return sis_smbus::Single(address, command, sis_smbus::kWordData, data, 2, nullptr, 0);
 }
 
 int SisReadBlock(uint8_t address, uint8_t command, uint8_t* buffer) {
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kCommand, command);
-    if (!StartHost(kBlock, 50)) return 0;
+    SmbusOut8(sis_smbus::kAddress, address);
+    SmbusOut8(sis_smbus::kCommand, command);
+    if (!sis_smbus::StartHost(sis_smbus::kBlock, 50)) return 0;
     int count = 0, stored = 0;
     bool first = true;
     do {
-        if (!ChunkThrough()) return 0;
+        if (!sis_smbus::ChunkThrough()) return 0;
         if (first) {
-            count = SmbusIn8(kCount);
+            count = SmbusIn8(sis_smbus::kCount);
             if (count > kSmbusBlockMax) count = kSmbusBlockMax;
             first = false;
         }
-        for (int i = 0; i < kChunkSize && stored < count; ++i) buffer[stored++] = SmbusIn8(kData + i);
-        SmbusOut8(kStatus, kChunk);
+        for (int i = 0; i < sis_smbus::kChunkSize && stored < count; ++i)
+            buffer[stored++] = SmbusIn8(sis_smbus::kData + i);
+        SmbusOut8(sis_smbus::kStatus, sis_smbus::kChunk);
     } while (stored < count);
-    SmbusOut8(kStatus, 0x00);
+    SmbusOut8(sis_smbus::kStatus, 0x00);
     return count;
 }
 
 int SisWriteBlock(uint8_t address, uint8_t command, const uint8_t* buffer, int length) {
     if (!buffer || length < 1 || length > kSmbusBlockMax) return 0;
-    SmbusOut8(kAddress, address);
-    SmbusOut8(kCommand, command);
-    SmbusOut8(kCount, static_cast<uint8_t>(length));
+    SmbusOut8(sis_smbus::kAddress, address);
+    SmbusOut8(sis_smbus::kCommand, command);
+    SmbusOut8(sis_smbus::kCount, static_cast<uint8_t>(length));
     int sent = 0;
-    for (int i = 0; i < kChunkSize && sent < length; ++i) SmbusOut8(kData + i, buffer[sent++]);
-    if (!StartHost(kBlock, 10) || !ChunkThrough()) return 0;
+    for (int i = 0; i < sis_smbus::kChunkSize && sent < length; ++i) SmbusOut8(sis_smbus::kData + i, buffer[sent++]);
+    if (!sis_smbus::StartHost(sis_smbus::kBlock, 10) || !sis_smbus::ChunkThrough()) return 0;
     while (sent < length) {
-        for (int i = 0; i < kChunkSize && sent < length; ++i) SmbusOut8(kData + i, buffer[sent++]);
-        SmbusOut8(kStatus, kChunk);
-        if (!ChunkThrough()) return 0;
+        for (int i = 0; i < sis_smbus::kChunkSize && sent < length; ++i)
+            SmbusOut8(sis_smbus::kData + i, buffer[sent++]);
+        SmbusOut8(sis_smbus::kStatus, sis_smbus::kChunk);
+        if (!sis_smbus::ChunkThrough()) return 0;
     }
-    SmbusOut8(kStatus, 0x00);
+    SmbusOut8(sis_smbus::kStatus, 0x00);
     return length;
 }
 
