@@ -12,12 +12,12 @@ namespace {
 
 using nlohmann::json;
 
-struct ChipBoard {
+struct ChipBoardCase {
     const char* chip;   // -pll= value
     const char* board;  // built-in board, relative to boards/
     double fsbAfter;    // what the board runs after "FSB = 212"
 };
-void PrintTo(const ChipBoard& c, std::ostream* os) { *os << c.chip; }
+void PrintTo(const ChipBoardCase& c, std::ostream* os) { *os << c.chip; }
 
 json BuiltIn(const std::string& name) {
     json board = LoadBuiltInBoard(name);
@@ -26,10 +26,10 @@ json BuiltIn(const std::string& name) {
     return board;
 }
 
-class ChipBoardScenario : public ::testing::TestWithParam<ChipBoard> {};
+class ChipBoardScenario : public ::testing::TestWithParam<ChipBoardCase> {};
 
 TEST_P(ChipBoardScenario, BatchMovesTheFsbAndTheNextRunReportsIt) {
-    const ChipBoard& c = GetParam();
+    const ChipBoardCase& c = GetParam();
     const std::string dir = MakeTempDir();
     const std::string chip = c.chip;
     const std::string params = WriteTextFile(dir, "clocks.txt", "[PM-" + chip.substr(2) + "]\nFSB = 212\n");
@@ -50,20 +50,20 @@ TEST_P(ChipBoardScenario, BatchMovesTheFsbAndTheNextRunReportsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, ChipBoardScenario,
-    ::testing::Values(ChipBoard{"0x2360408", "variants/pll-0x2360408", 212.5},
-                      ChipBoard{"0x2360802", "variants/pll-0x2360802", 212.0},
-                      ChipBoard{"0x2560266", "variants/pll-0x2560266", 211.0},
-                      ChipBoard{"0x2660850", "variants/pll-0x2660850", 200.0},  // only prepared, never moved
-                      ChipBoard{"0x2862410", "variants/pll-0x2862410", 212.0},
-                      ChipBoard{"0x3283300", "variants/pll-0x3283300", 211.19},
-                      ChipBoard{"0x3283460", "variants/pll-0x3283460", 211.235},
-                      ChipBoard{"0x3283470", "variants/pll-0x3283470", 211.235},
-                      ChipBoard{"0x4000115", "variants/pll-0x4000115", 212.0},
-                      ChipBoard{"0x5000020", "pll-0x5000020", 211.719},
-                      ChipBoard{"0x5000030", "pll-0x5000030", 212.414},
-                      ChipBoard{"0x5000035", "pll-0x5000035", 211.909},
-                      ChipBoard{"0x5000040", "pll-0x5000040", 211.914},
-                      ChipBoard{"0x5000041", "pll-0x5000041", 212.5}));
+    ::testing::Values(ChipBoardCase{"0x2360408", "variants/pll-0x2360408", 212.5},
+                      ChipBoardCase{"0x2360802", "variants/pll-0x2360802", 212.0},
+                      ChipBoardCase{"0x2560266", "variants/pll-0x2560266", 211.0},
+                      ChipBoardCase{"0x2660850", "variants/pll-0x2660850", 200.0},  // only prepared, never moved
+                      ChipBoardCase{"0x2862410", "variants/pll-0x2862410", 212.0},
+                      ChipBoardCase{"0x3283300", "variants/pll-0x3283300", 211.19},
+                      ChipBoardCase{"0x3283460", "variants/pll-0x3283460", 211.235},
+                      ChipBoardCase{"0x3283470", "variants/pll-0x3283470", 211.235},
+                      ChipBoardCase{"0x4000115", "variants/pll-0x4000115", 212.0},
+                      ChipBoardCase{"0x5000020", "pll-0x5000020", 211.719},
+                      ChipBoardCase{"0x5000030", "pll-0x5000030", 212.414},
+                      ChipBoardCase{"0x5000035", "pll-0x5000035", 211.909},
+                      ChipBoardCase{"0x5000040", "pll-0x5000040", 211.914},
+                      ChipBoardCase{"0x5000041", "pll-0x5000041", 212.5}));
 
 // "PCIE = 110" on every chip that sets a PCI Express clock: the batch run moves the board's
 // PCI Express clock and leaves its FSB, and the next run's chip object starts from it.

@@ -28,13 +28,6 @@ ReportRun JsonReport(const json& board) {
     return r;
 }
 
-json ForeignChipsetBoard() {
-    json board = LoadBuiltInBoard("default");
-    for (auto& f : board["pci"]["functions"])
-        if (f["address"] == "00:00.0") f["set"] = {{"0x00", "86 80 80 35"}};
-    return board;
-}
-
 struct BoardExpectation {
     const char* board;
     const char* hostModel;

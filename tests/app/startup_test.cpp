@@ -13,14 +13,6 @@ namespace {
 
 nlohmann::json DefaultBoard() { return LoadBuiltInBoard("default"); }
 
-// The default board with another host bridge: the chipset check refuses it.
-nlohmann::json ForeignChipsetBoard() {
-    nlohmann::json board = DefaultBoard();
-    for (auto& f : board["pci"]["functions"])
-        if (f["address"] == "00:00.0") f["set"] = {{"0x00", "86 80 80 35"}};
-    return board;
-}
-
 // Records whether the "pm" service is still registered when the application has ended.
 struct ServiceProbe {
     bool checked = false;
@@ -36,24 +28,24 @@ struct ServiceProbe {
 };
 
 // The board a case runs on.
-enum class Board { Default, ForeignChipset, NoSmbusFunction, NoClockChip };
+enum class BoardKind { Default, ForeignChipset, NoSmbusFunction, NoClockChip };
 
-nlohmann::json MakeBoard(Board kind) {
-    if (kind == Board::ForeignChipset) return ForeignChipsetBoard();
+nlohmann::json MakeBoard(BoardKind kind) {
+    if (kind == BoardKind::ForeignChipset) return ForeignChipsetBoard();
     nlohmann::json board = DefaultBoard();
-    if (kind == Board::NoSmbusFunction) {
+    if (kind == BoardKind::NoSmbusFunction) {
         auto& functions = board["pci"]["functions"];
         for (size_t i = 0; i < functions.size(); ++i)
             if (functions[i]["address"] == "00:1f.3") functions.erase(i);
     }
-    if (kind == Board::NoClockChip) board["smbus"]["devices"] = nlohmann::json::array();
+    if (kind == BoardKind::NoClockChip) board["smbus"]["devices"] = nlohmann::json::array();
     return board;
 }
 
 struct FailureCase {
     const char* name;
     nlohmann::json os;  // merged into the board's "os" section
-    Board board;
+    BoardKind board;
     const char* caption;
     const char* text;
     bool serviceStays = false;  // an earlier run's service, marked for delete, is not ours
@@ -85,29 +77,29 @@ TEST_P(StartupFailures, ShowTheirMessageAndLeaveNoService) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupFailures,
     ::testing::Values(
-        FailureCase{"unsupportedPlatform", {{"platform", "unsupported"}}, Board::Default, "Puls Mark Error",
+        FailureCase{"unsupportedPlatform", {{"platform", "unsupported"}}, BoardKind::Default, "Puls Mark Error",
                     "An error occured when opening the driver !"},
-        FailureCase{"versionQueryFails", {{"versionQueryFails", true}}, Board::Default, "Puls Mark Error",
+        FailureCase{"versionQueryFails", {{"versionQueryFails", true}}, BoardKind::Default, "Puls Mark Error",
                     "An error occured when opening the driver !"},
-        FailureCase{"serviceMarkedForDelete", {{"service", "markedForDelete"}}, Board::Default, "Puls Mark Error",
+        FailureCase{"serviceMarkedForDelete", {{"service", "markedForDelete"}}, BoardKind::Default, "Puls Mark Error",
                     "An error occured when opening the driver !", true},
-        FailureCase{"driverFileMissing", {{"driverFileMissing", true}}, Board::Default, "Puls Mark Error",
+        FailureCase{"driverFileMissing", {{"driverFileMissing", true}}, BoardKind::Default, "Puls Mark Error",
                     "An error occured when opening the driver !"},
-        FailureCase{"deviceRefused", {{"deviceOpenFails", true}}, Board::Default, "Driver Error",
+        FailureCase{"deviceRefused", {{"deviceOpenFails", true}}, BoardKind::Default, "Driver Error",
                     "Bad driver version. Please use the one provided with the zip file"},
-        FailureCase{"foreignChipset", nlohmann::json::object(), Board::ForeignChipset, "Puls Mark Error", "The chipset does not match"},
-        FailureCase{"foreignChipsetOn9x", {{"platform", "9x"}}, Board::ForeignChipset, "Puls Mark Error", "The chipset does not match"},
-        FailureCase{"foreignChipsetLeftOverService", {{"service", "exists"}}, Board::ForeignChipset, "Puls Mark Error",
+        FailureCase{"foreignChipset", nlohmann::json::object(), BoardKind::ForeignChipset, "Puls Mark Error", "The chipset does not match"},
+        FailureCase{"foreignChipsetOn9x", {{"platform", "9x"}}, BoardKind::ForeignChipset, "Puls Mark Error", "The chipset does not match"},
+        FailureCase{"foreignChipsetLeftOverService", {{"service", "exists"}}, BoardKind::ForeignChipset, "Puls Mark Error",
                     "The chipset does not match"},
-        FailureCase{"foreignChipsetServiceRunning", {{"service", "running"}}, Board::ForeignChipset, "Puls Mark Error",
+        FailureCase{"foreignChipsetServiceRunning", {{"service", "running"}}, BoardKind::ForeignChipset, "Puls Mark Error",
                     "The chipset does not match"},
-        FailureCase{"noSmbusController", nlohmann::json::object(), Board::NoSmbusFunction, "Puls Mark Error",
+        FailureCase{"noSmbusController", nlohmann::json::object(), BoardKind::NoSmbusFunction, "Puls Mark Error",
                     "SMBus interface not found"},
-        FailureCase{"noClockChip", nlohmann::json::object(), Board::NoClockChip, "Puls Mark Error",
+        FailureCase{"noClockChip", nlohmann::json::object(), BoardKind::NoClockChip, "Puls Mark Error",
                     "PLL interface not found"},
-        FailureCase{"paramFileMissing", nlohmann::json::object(), Board::Default, "Puls Mark Error",
+        FailureCase{"paramFileMissing", nlohmann::json::object(), BoardKind::Default, "Puls Mark Error",
                     "Error reading param file !", false, ""},
-        FailureCase{"paramFileWithoutSection", nlohmann::json::object(), Board::Default, "Puls Mark Error",
+        FailureCase{"paramFileWithoutSection", nlohmann::json::object(), BoardKind::Default, "Puls Mark Error",
                     "Error reading param file !", false, "FSB = 210\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

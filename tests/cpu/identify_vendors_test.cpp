@@ -65,7 +65,7 @@ std::string Entry(const Part& p) {
     return std::string(R"({"multiplier": 10, "cpuid": {)") + leaves + "}, \"msr\": {" + p.msr + "}}";
 }
 
-struct Expected : ExpectedIdentity {
+struct VendorExpected : ExpectedIdentity {
     int rating;
     int mobile;
 };
@@ -73,7 +73,7 @@ struct Expected : ExpectedIdentity {
 struct VendorCase {
     const char* label;
     Part part;
-    Expected expected;
+    VendorExpected expected;
 };
 
 // Brand ids: leaf 0x80000001 EBX bits 11:6, the number w in bits 5:0.
@@ -84,7 +84,7 @@ constexpr const char* kHwcr13 = R"("C0010015": "0x04080000")";       // K7 h=1 f
 constexpr const char* kK8Start9 = R"("C0010015": "0x0A000000")";     // start FID 10: 9.0
 constexpr const char* kViaRatio75 = R"("2A": "0x03440000")";         // V2[13] = 7.5, bus 133
 
-const VendorCase kCases[] = {
+const VendorCase kVendorCases[] = {
     // AMD family 0Fh: naming by brand id, then the core table.
     {"k8Athlon64Rating", {.leaf1Eax = 0xF4A, .ext1Ebx = Brand(4, 10), .brand = "AMD Athlon(tm) 64", .msr = kK8Start9},
      {{"AMD Athlon 64 3200+", "ClawHammer", "Socket 754", 0.13f, "SH7-CG", 518, 256, 9.0f, -1}, 3200, 0}},
@@ -200,7 +200,7 @@ TEST_P(VendorIdentification, NamesTheProcessorAsItsVendorsRulesSay) {
     EXPECT_EQ(r.mobile, c.expected.mobile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VendorIdentification, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, VendorIdentification, ::testing::ValuesIn(kVendorCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(AmdBrand, LeafExtendedFirstThenLeafOne) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct ChipCase {
+struct IcsMnChipCase {
     const char* name;
     PllChipId id;
     std::vector<std::pair<int, int>> registers;  // bytes over the power-on image
@@ -28,9 +28,9 @@ struct ChipCase {
     float fsbTarget;
     std::vector<int> written;  // bytes a write may change (besides 10, 11, 12)
 };
-void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IcsMnChipCase& c, std::ostream* os) { *os << c.name; }
 
-nlohmann::json ChipAt0x69(const ChipCase& c) {
+nlohmann::json ChipAt0x69(const IcsMnChipCase& c) {
     const PllChipRow* row = FindPllChip(c.id);
     std::string model = row->part;
     for (char& ch : model) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -43,7 +43,7 @@ nlohmann::json ChipAt0x69(const ChipCase& c) {
     return nlohmann::json::array({chip});
 }
 
-class IcsMnChips : public ::testing::TestWithParam<ChipCase> {
+class IcsMnChips : public ::testing::TestWithParam<IcsMnChipCase> {
 protected:
     void SetUp() override {
         rig = std::make_unique<CSmbusRig>(ChipAt0x69(GetParam()));
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_P(IcsMnChips, DecodeTheBlockAsTheChipRunsIt) {
-    const ChipCase& c = GetParam();
+    const IcsMnChipCase& c = GetParam();
     EXPECT_EQ(pll->regCount, c.fullCount);
     EXPECT_NEAR(pll->fsbMhz, c.fsb, 0.01);
     EXPECT_NEAR(pll->agpMhz, c.agp, 0.01);
@@ -78,7 +78,7 @@ TEST_P(IcsMnChips, DecodeTheBlockAsTheChipRunsIt) {
 }
 
 TEST_P(IcsMnChips, ShortFirstReadIsRepairedOnce) {
-    const ChipCase& c = GetParam();
+    const IcsMnChipCase& c = GetParam();
     const auto& t = rig->IcsChip().Transfers();
     ASSERT_GE(t.size(), 3u);
     // The short block, one write of the bytes up to the count register, the full block.
@@ -96,7 +96,7 @@ TEST_P(IcsMnChips, ShortFirstReadIsRepairedOnce) {
 }
 
 TEST_P(IcsMnChips, FsbChangeReachesTheChipAndTheBoard) {
-    const ChipCase& c = GetParam();
+    const IcsMnChipCase& c = GetParam();
     const auto before = rig->IcsChip().Registers();
     const float agpBefore = pll->agpMhz;
     ASSERT_EQ(pll->SetFsb(c.fsbTarget), 1);
@@ -138,36 +138,36 @@ TEST_P(IcsMnChips, AbsentChipReadsAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, IcsMnChips,
     ::testing::Values(
-        ChipCase{"Ics952618", 0x1952618, {}, 25, 8, 200.06f, 66.69f, 33.34f, 0, 12, 210.0f, {}},
+        IcsMnChipCase{"Ics952618", 0x1952618, {}, 25, 8, 200.06f, 66.69f, 33.34f, 0, 12, 210.0f, {}},
         // Mode 1: the AGP PLL, reference 19.2 MHz (byte 1 bit 4), M 10, N 34.
-        ChipCase{"Ics952618AgpPll", 0x1952618, {{5, 0x2A}, {6, 0x22}}, 25, 8, 200.06f, 67.2f, 33.6f, 0, 255,
+        IcsMnChipCase{"Ics952618AgpPll", 0x1952618, {{5, 0x2A}, {6, 0x22}}, 25, 8, 200.06f, 67.2f, 33.6f, 0, 255,
                  230.0f, {5, 6}},
-        ChipCase{"Ics952001", 0x1952001, {}, 24, 8, 133.37f, 66.69f, 33.34f, 0, 12, 150.0f, {}},
-        ChipCase{"Ics954119", 0x1954119, {}, 21, 8, 200.05f, -1.0f, 33.34f, 100.02f, -1, 210.0f, {0}},
+        IcsMnChipCase{"Ics952001", 0x1952001, {}, 24, 8, 133.37f, 66.69f, 33.34f, 0, 12, 150.0f, {}},
+        IcsMnChipCase{"Ics954119", 0x1954119, {}, 21, 8, 200.05f, -1.0f, 33.34f, 100.02f, -1, 210.0f, {0}},
         // Dividers from the registers (byte 0 bit 7 clear); PCI fixed at 37.7 by byte 5.
-        ChipCase{"Ics954119Registers", 0x1954119, {{0, 0x02}, {5, 0x08}}, 21, 8, 200.05f, -1.0f, 37.7f, 100.02f, -1,
+        IcsMnChipCase{"Ics954119Registers", 0x1954119, {{0, 0x02}, {5, 0x08}}, 21, 8, 200.05f, -1.0f, 37.7f, 100.02f, -1,
                  190.0f, {0}},
-        ChipCase{"Ics951416", 0x1951416, {}, 21, 8, 200.05f, -1.0f, 33.34f, 100.02f, -1, 210.0f, {0, 15, 16}},
-        ChipCase{"Ics951001", 0x1951001, {}, 20, 8, 132.95f, 66.48f, 33.24f, 0, 4, 150.0f, {}},
+        IcsMnChipCase{"Ics951416", 0x1951416, {}, 21, 8, 200.05f, -1.0f, 33.34f, 100.02f, -1, 210.0f, {0, 15, 16}},
+        IcsMnChipCase{"Ics951001", 0x1951001, {}, 20, 8, 132.95f, 66.48f, 33.24f, 0, 4, 150.0f, {}},
         // Ratio code 12: FSB and AGP both VCO / 3.
-        ChipCase{"Ics951001Code12", 0x1951001, {{10, 12}}, 20, 8, 88.64f, 88.64f, 44.32f, 0, 3, 100.0f, {}},
-        ChipCase{"Ics951402", 0x1951402, {}, 18, 8, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {}},
-        ChipCase{"Ics950813", 0x1950813, {}, 14, 8, 200.06f, 66.67f, 33.335f, 0, 255, 220.0f, {}},
+        IcsMnChipCase{"Ics951001Code12", 0x1951001, {{10, 12}}, 20, 8, 88.64f, 88.64f, 44.32f, 0, 3, 100.0f, {}},
+        IcsMnChipCase{"Ics951402", 0x1951402, {}, 18, 8, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {}},
+        IcsMnChipCase{"Ics950813", 0x1950813, {}, 14, 8, 200.06f, 66.67f, 33.335f, 0, 255, 220.0f, {}},
         // Byte 7 bits 5:4 = 2 fix AGP at 88 MHz.
-        ChipCase{"Ics950813Fixed88", 0x1950813, {{7, 0x20}}, 14, 8, 200.06f, 88.0f, 44.0f, 0, 255, 220.0f, {}},
+        IcsMnChipCase{"Ics950813Fixed88", 0x1950813, {{7, 0x20}}, 14, 8, 200.06f, 88.0f, 44.0f, 0, 255, 220.0f, {}},
         // Byte 7 bit 6: AGP is VCO / 6.
-        ChipCase{"Ics950813Divided", 0x1950813, {{7, 0x40}}, 14, 8, 200.06f, 133.37f, 66.69f, 0, 6, 220.0f, {}},
-        ChipCase{"Ics950224", 0x1950224, {}, 24, 8, 200.06f, 66.6f, 33.3f, 0, 255, 220.0f, {5}},
-        ChipCase{"Ics950224Divided", 0x1950224, {{4, 0x00}}, 24, 8, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {5}},
-        ChipCase{"Ics950403", 0x1950403, {}, 25, 6, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {}},
-        ChipCase{"Ics950403Fixed75", 0x1950403, {{21, 0x02}}, 25, 6, 200.06f, 75.4f, 37.7f, 0, 255, 220.0f, {}},
-        ChipCase{"Ics950405", 0x1950405, {}, 25, 6, 200.06f, 66.0f, 33.0f, 0, 255, 220.0f, {}},
-        ChipCase{"Ics950405Divided", 0x1950405, {{9, 0x40}}, 25, 6, 200.06f, 133.37f, 66.69f, 0, 6, 220.0f, {}},
-        ChipCase{"Ics950220", 0x1950220, {}, 24, 8, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {}},
-        ChipCase{"Ics950220Fixed64", 0x1950220, {{4, 0x80}}, 24, 8, 200.06f, 64.0f, 32.0f, 0, 255, 220.0f, {}},
-        ChipCase{"Ics924802", 0x1924802, {}, 25, 8, 133.37f, 66.69f, 33.34f, 0, 12, 150.0f, {}},
-        ChipCase{"Ics950211", 0x1950211, {}, 24, 8, 166.61f, 66.64f, 33.32f, 0, 10, 180.0f, {}},
-        ChipCase{"Ics950211Fixed64", 0x1950211, {{4, 0x00}}, 24, 8, 166.61f, 64.0f, 32.0f, 0, 255, 180.0f, {}}),
+        IcsMnChipCase{"Ics950813Divided", 0x1950813, {{7, 0x40}}, 14, 8, 200.06f, 133.37f, 66.69f, 0, 6, 220.0f, {}},
+        IcsMnChipCase{"Ics950224", 0x1950224, {}, 24, 8, 200.06f, 66.6f, 33.3f, 0, 255, 220.0f, {5}},
+        IcsMnChipCase{"Ics950224Divided", 0x1950224, {{4, 0x00}}, 24, 8, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {5}},
+        IcsMnChipCase{"Ics950403", 0x1950403, {}, 25, 6, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {}},
+        IcsMnChipCase{"Ics950403Fixed75", 0x1950403, {{21, 0x02}}, 25, 6, 200.06f, 75.4f, 37.7f, 0, 255, 220.0f, {}},
+        IcsMnChipCase{"Ics950405", 0x1950405, {}, 25, 6, 200.06f, 66.0f, 33.0f, 0, 255, 220.0f, {}},
+        IcsMnChipCase{"Ics950405Divided", 0x1950405, {{9, 0x40}}, 25, 6, 200.06f, 133.37f, 66.69f, 0, 6, 220.0f, {}},
+        IcsMnChipCase{"Ics950220", 0x1950220, {}, 24, 8, 200.06f, 66.69f, 33.34f, 0, 12, 220.0f, {}},
+        IcsMnChipCase{"Ics950220Fixed64", 0x1950220, {{4, 0x80}}, 24, 8, 200.06f, 64.0f, 32.0f, 0, 255, 220.0f, {}},
+        IcsMnChipCase{"Ics924802", 0x1924802, {}, 25, 8, 133.37f, 66.69f, 33.34f, 0, 12, 150.0f, {}},
+        IcsMnChipCase{"Ics950211", 0x1950211, {}, 24, 8, 166.61f, 66.64f, 33.32f, 0, 10, 180.0f, {}},
+        IcsMnChipCase{"Ics950211Fixed64", 0x1950211, {{4, 0x00}}, 24, 8, 166.61f, 64.0f, 32.0f, 0, 255, 180.0f, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IcsMnChip, Ics951416SetPcieMovesOnlyTheSecondVco) {

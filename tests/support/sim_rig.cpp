@@ -25,6 +25,13 @@ nlohmann::json LoadBuiltInBoard(const std::string& name) {
     return found->second;
 }
 
+nlohmann::json ForeignChipsetBoard() {
+    nlohmann::json board = LoadBuiltInBoard("default");
+    for (auto& f : board["pci"]["functions"])
+        if (f["address"] == "00:00.0") f["set"] = {{"0x00", "86 80 80 35"}};
+    return board;
+}
+
 void SetPciHeader(nlohmann::json& config, int vendor, int device, int classCode, int revision, int headerType) {
     config[0x00] = vendor & 0xFF;
     config[0x01] = (vendor >> 8) & 0xFF;

@@ -19,6 +19,8 @@ class CDriverStandIn;
 std::string BoardsDirectory();
 // "default" reads boards/default.json; each file is read once a process, each caller gets a copy.
 nlohmann::json LoadBuiltInBoard(const std::string& name);
+// The default board with another host bridge: the chipset check refuses it.
+nlohmann::json ForeignChipsetBoard();
 
 // Writes the ids, class code (base class << 8 | sub-class), header type and, unless it is
 // -1, the revision into a function's configuration bytes (a JSON array of at least 16).
